@@ -1,0 +1,13 @@
+// The extraction run: every domain line of 编辑框1, its first ranking page
+// and the further pages that page announces, harvested into 编辑框2.
+#ifndef RUZIDUZ_HARVEST_EXTRACTION_RUN_H_
+#define RUZIDUZ_HARVEST_EXTRACTION_RUN_H_
+
+// Runs a whole extraction synchronously, with 按钮1 disabled throughout,
+// then shows the run total and the completion message.
+void RunExtraction();
+
+// Click handler of 按钮1.
+void OnExtractClicked();
+
+#endif  // RUZIDUZ_HARVEST_EXTRACTION_RUN_H_
