@@ -5,8 +5,6 @@
 #include <string_view>
 #include <utility>
 
-#include "harvest/service_hosts.h"
-
 // A ranking page lists each keyword in a link to the keyword host, and its
 // pager links end in "/position/":
 //
@@ -78,11 +76,11 @@ bool IsFilteredOut(const Text& candidate) {
 
 }  // namespace
 
-void ExtractKeywords(const Text& pageText, TextArray& keywords) {
+void ExtractKeywords(const Text& pageText, TextArray& keywords, const Text& keywordHost) {
   keywords.clear();
   // The host goes into the pattern unescaped, so each of its dots matches
   // any byte; the prefix removal below only strips the host spelled exactly.
-  const std::string host = KeywordHost;
+  const std::string& host = keywordHost;
   const PageRegex keywordLink = CompileIgnoringCase("http://" + host + "/(.*?)/\">");
   const Text linkPrefix = "http://" + host + "/";
 

@@ -3,11 +3,15 @@
 #ifndef RUZIDUZ_HARVEST_RANKING_PAGE_H_
 #define RUZIDUZ_HARVEST_RANKING_PAGE_H_
 
+#include "harvest/service_hosts.h"
 #include "text/text.h"
 
-// Empties keywords, then appends the keyword of every keyword link in page
-// order, duplicates kept; a page without links leaves it empty.
-void ExtractKeywords(const Text& pageText, TextArray& keywords);
+// Empties keywords, then appends the keyword of every keyword link to
+// keywordHost in page order, duplicates kept; a page without links leaves it
+// empty. The host goes into the link pattern unescaped: its dots match any
+// byte.
+void ExtractKeywords(const Text& pageText, TextArray& keywords,
+                     const Text& keywordHost = KeywordHost);
 
 // Number of pager links (`/position/">`, any case) minus one: -1 for a page
 // without any, the empty page included.

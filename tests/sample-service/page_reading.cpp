@@ -1,7 +1,6 @@
 #include "tests/sample-service/page_reading.h"
 
-#include "harvest/ranking_page.h"
-#include "harvest/service_hosts.h"
+#include "harvest/domain_walk.h"
 
 namespace {
 
@@ -23,12 +22,6 @@ std::string RemoveAllIgnoringCase(std::string text, std::string_view part) {
 }
 
 std::string LinkPrefix() { return std::string("http://") + KeywordHost + "/"; }
-
-// The page text of a body, as the extraction run makes it: the empty text
-// when the conversion fails.
-Text PageText(const std::string& body) {
-  return BytesToText(ConvertEncoding(ByteSet(body.begin(), body.end()), "UTF-8", "GBK"));
-}
 
 }  // namespace
 
@@ -56,18 +49,16 @@ std::vector<std::string> LinkCandidates(std::string_view page) {
 
 DomainHarvest HarvestDomain(const std::string& domain,
                             const std::function<std::string(const std::string& url)>& fetch) {
-  const std::string base = std::string("http://") + RankHost + "/baidu/" + domain + "/";
   DomainHarvest harvest;
-  int lastPage = 1;
-  TextArray keywords;
-  for (int page = 1; page <= lastPage; ++page) {
-    const std::string body = fetch(page == 1 ? base : base + std::to_string(page) + "/position/");
+  const PageFetch countingFetch = [&](const PageRequest& request) {
+    const std::string body = fetch(request.address);
     ++harvest.pages;
     harvest.links += static_cast<int>(LinkCandidates(body).size());
-    const Text text = PageText(body);
-    ExtractKeywords(text, keywords);
-    harvest.kept += static_cast<int>(keywords.size());
-    if (page == 1) lastPage = CountRankPages(text) + 1;
-  }
+    return WebResponse{ByteSet(body.begin(), body.end()), 200, {}};
+  };
+  RankingPageReader reader;
+  WalkDomain(domain, ServiceHosts{}, reader, countingFetch, [&harvest](PageResult&& page) {
+    harvest.kept += static_cast<int>(page.keywords.size());
+  });
   return harvest;
 }

@@ -1,8 +1,7 @@
 // A ranking page as the program reads it, for checking the sample service's
 // documented counts: the program's own UTF-8 to GBK conversion and page
-// parsing (harvest/ranking_page.h) over the pages the service sends, and the
-// extraction run's walk over a domain's pages (first page, then pages 2..k
-// for k markers on the first page), which needs no window here. Beside them
+// parsing over the pages the service sends, and the program's walk over a
+// domain's pages. Beside them
 // a literal reading of the keyword links in the markup, for the number of
 // links a page holds before the program's filter.
 #ifndef RUZIDUZ_TESTS_SAMPLE_SERVICE_PAGE_READING_H_
@@ -33,10 +32,8 @@ struct DomainHarvest {
   int kept = 0;   // keywords the program keeps (ExtractKeywords)
 };
 
-// Walks a domain's pages as the extraction run does, with `fetch` giving the
-// body of an address (empty on failure): the first page, then pages 2 to
-// CountRankPages(first page) + 1. A body that does not convert reads as the
-// empty page.
+// Walks a domain's pages with the program's own walk (harvest/domain_walk.h),
+// `fetch` giving the body of an address (empty on failure).
 DomainHarvest HarvestDomain(const std::string& domain,
                             const std::function<std::string(const std::string& url)>& fetch);
 
