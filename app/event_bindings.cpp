@@ -1,20 +1,20 @@
 #include "app/event_bindings.h"
 
+#include "app/extraction_run.h"
+#include "app/keyword_export.h"
+#include "app/link_buttons.h"
 #include "app/program_start.h"
-#include "export/keyword_export.h"
-#include "export/link_buttons.h"
-#include "harvest/extraction_run.h"
 
 namespace {
 
 const EventBinding kBindings[] = {
     {Control::MainWindow, HostEvent::Created, OnMainWindowCreated},
     {Control::MainWindow, HostEvent::Destroying, OnMainWindowDestroying},
-    {Control::按钮1, HostEvent::Clicked, OnExtractClicked},
-    {Control::按钮2, HostEvent::Clicked, OnExportClicked},
-    {Control::按钮3, HostEvent::Clicked, OnContactClicked},
-    {Control::按钮4, HostEvent::Clicked, OnForumClicked},
-    {Control::按钮5, HostEvent::Clicked, OnHomePageClicked},
+    {Control::ExtractButton, HostEvent::Clicked, OnExtractClicked},
+    {Control::ExportButton, HostEvent::Clicked, OnExportClicked},
+    {Control::ContactButton, HostEvent::Clicked, OnContactClicked},
+    {Control::ForumButton, HostEvent::Clicked, OnForumClicked},
+    {Control::HomePageButton, HostEvent::Clicked, OnHomePageClicked},
 };
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 #include <span>
 
-#include "app/host/host.h"
+#include "host/host.h"
 
 std::span<const EventBinding> MainWindowBindings();
 

@@ -2,7 +2,7 @@
 
 #include "app/event_bindings.h"
 #include "app/globals.h"
-#include "app/host/host.h"
+#include "host/host.h"
 
 int ProgramStart() {
   InitHost();

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "app/event_bindings.h"
+#include "app/extraction_run.h"
 #include "app/globals.h"
-#include "app/host/host.h"
-#include "harvest/extraction_run.h"
+#include "host/host.h"
 #include "tests/support/sample_service.h"
 #include "tools/sample-service/sample_pages.h"
 
@@ -48,8 +48,8 @@ void BM_WholeRun(benchmark::State& state) {
   size_t keywords = 0;
   double seconds = 0;
   for (auto _ : state) {
-    WriteText(Control::编辑框1, lines);
-    WriteText(Control::编辑框2, "");
+    WriteText(Control::DomainBox, lines);
+    WriteText(Control::KeywordBox, "");
     // The run ends by showing its completion message; the time is taken when
     // the message appears, then the box is answered.
     QElapsedTimer clock;
@@ -64,7 +64,7 @@ void BM_WholeRun(benchmark::State& state) {
     clock.start();
     RunExtraction();
     state.SetIterationTime(seconds);
-    keywords = SplitText(ReadText(Control::编辑框2), "\r\n").size();
+    keywords = SplitText(ReadText(Control::KeywordBox), "\r\n").size();
   }
   const double floor = double(keywords) * kPauseSeconds;
   state.counters["keywords"] = double(keywords);

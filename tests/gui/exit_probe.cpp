@@ -20,9 +20,9 @@
 #include <string>
 
 #include "app/globals.h"
-#include "app/host/host.h"
+#include "app/keyword_display.h"
 #include "app/program_start.h"
-#include "harvest/keyword_display.h"
+#include "host/host.h"
 #include "tests/gui/window_controls.h"
 
 namespace {
@@ -33,7 +33,7 @@ void FirstExitRoutine() { std::printf("exit routine registered first\n"); }
 
 void LastExitRoutine() {
   const bool released = PendingKeywords.empty() && PendingKeywords.capacity() == 0;
-  const int shown = static_cast<int>(SplitText(ReadText(Control::编辑框2), "\r\n").size());
+  const int shown = static_cast<int>(SplitText(ReadText(Control::KeywordBox), "\r\n").size());
   std::printf("exit routine registered last: PendingKeywords %s, %d lines shown\n",
               released ? "released" : "held", shown);
 }
@@ -64,7 +64,7 @@ void Act() {
     FlushKeywords();
     std::printf("the paused handler resumed\n");
   } else if (gAction == "esc-in-run") {
-    WriteText(Control::编辑框1, "x.cn");
+    WriteText(Control::DomainBox, "x.cn");
     PressEscapeSoon();
     WindowControl<QPushButton>("按钮1")->click();
     std::printf("the paused handler resumed\n");

@@ -17,7 +17,7 @@
 #include <string>
 
 #include "app/globals.h"
-#include "app/host/host.h"
+#include "host/host.h"
 #include "tests/gui/export_fixture.h"
 #include "tests/gui/gui_test.h"
 #include "tests/gui/test_files.h"
@@ -162,7 +162,7 @@ class ExportFailureTest : public QObject {
         break;
     }
     ExtractionFinished = true;
-    WriteText(Control::编辑框2, boxText);
+    WriteText(Control::KeywordBox, boxText);
 
     QCOMPARE(ClickExport(folder + "/keywords"),
              (QStringList{kSaveDialog, MessageEntry("提示：", "导出失败！", "error")}));

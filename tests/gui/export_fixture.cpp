@@ -10,13 +10,13 @@ void TakeExportWindow(Text& domainList) {
   for (const char* name : {"编辑框1", "编辑框2", "按钮1", "按钮2", "按钮3", "按钮4", "按钮5"}) {
     QVERIFY2(WindowControl(name), name);
   }
-  domainList = ReadText(Control::编辑框1);
+  domainList = ReadText(Control::DomainBox);
 }
 
 void ResetExportWindow(const Text& domainList) {
   ExtractionFinished = false;
-  WriteText(Control::编辑框1, domainList);
-  WriteText(Control::编辑框2, Text());
+  WriteText(Control::DomainBox, domainList);
+  WriteText(Control::KeywordBox, Text());
 }
 
 ModalScript::Step Answer(const std::optional<QString>& path, QStringList& transcript,

@@ -8,7 +8,7 @@
 #include <QStringList>
 #include <optional>
 
-#include "app/host/host.h"
+#include "host/host.h"
 #include "tests/gui/modal_script.h"
 
 // Keeps the window's domain list (编辑框1) in domainList, to be given back by

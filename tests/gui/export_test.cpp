@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "app/globals.h"
-#include "app/host/host.h"
+#include "host/host.h"
 #include "tests/gui/export_fixture.h"
 #include "tests/gui/gui_test.h"
 #include "tests/gui/test_files.h"
@@ -61,7 +61,7 @@ class ExportTest : public QObject {
 
   void refusedBeforeTheFirstCompletedRun() {
     QTemporaryDir temp;
-    WriteText(Control::编辑框2, "kw\r\n");
+    WriteText(Control::KeywordBox, "kw\r\n");
     QCOMPARE(ClickExport(temp.filePath("keywords")),
              QStringList{MessageEntry("提示:", "请先查询取得关键词 或 等待提取完成！", "no icon")});
     QCOMPARE(FolderEntries(temp.path()), QStringList());
@@ -92,7 +92,7 @@ class ExportTest : public QObject {
     QTemporaryDir temp;
     if (alreadyThere) QVERIFY(WriteTestFile(temp.filePath(written), "an earlier, longer list\r\n"));
     ExtractionFinished = true;
-    WriteText(Control::编辑框2, "kw\r\n");
+    WriteText(Control::KeywordBox, "kw\r\n");
 
     // The dialog asks nothing: the name chosen in it does not exist.
     QStringList nameFilters;
@@ -124,7 +124,7 @@ class ExportTest : public QObject {
     QFETCH(QByteArray, file);
     QTemporaryDir temp;
     ExtractionFinished = true;
-    AppendText(Control::编辑框2, shown.toStdString());
+    AppendText(Control::KeywordBox, shown.toStdString());
     Type(typed);
 
     QCOMPARE(ClickExport(temp.filePath("out.txt")),
@@ -135,11 +135,11 @@ class ExportTest : public QObject {
   void cancelAtASecondExportKeepsTheEarlierFile() {
     QTemporaryDir temp;
     ExtractionFinished = true;
-    WriteText(Control::编辑框2, "first\r\n");
+    WriteText(Control::KeywordBox, "first\r\n");
     QCOMPARE(ClickExport(temp.filePath("keywords.txt")),
              (QStringList{kSaveDialog, MessageEntry("提示：", "成功导出！", "no icon")}));
 
-    WriteText(Control::编辑框2, "second\r\n");
+    WriteText(Control::KeywordBox, "second\r\n");
     QCOMPARE(ClickExport(std::nullopt), QStringList{kSaveDialog});
     QCOMPARE(ReadTestFile(temp.filePath("keywords.txt")), QByteArray("first\r\n"));
     QCOMPARE(FolderEntries(temp.path()), QStringList{"keywords.txt"});

@@ -12,7 +12,7 @@
 
 #include "app/event_bindings.h"
 #include "app/globals.h"
-#include "app/host/host.h"
+#include "host/host.h"
 #include "tests/gui/gui_test.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "app/globals.h"
-#include "app/host/host.h"
 #include "harvest/ranking_page.h"
+#include "host/host.h"
 #include "tests/gui/gui_test.h"
 #include "tests/gui/modal_script.h"
 #include "tests/gui/window_controls.h"
@@ -147,15 +147,15 @@ class HarvestRunTest : public QObject {
   void init() {
     PendingKeywords.clear();
     ExtractionFinished = false;
-    WriteText(Control::编辑框1, "");
-    WriteText(Control::编辑框2, "");
-    WriteText(Control::标签3, "");
-    SetDisabled(Control::按钮1, false);
+    WriteText(Control::DomainBox, "");
+    WriteText(Control::KeywordBox, "");
+    WriteText(Control::StatusLine, "");
+    SetDisabled(Control::ExtractButton, false);
   }
 
   void emptyBoxAsksForDomainsAndDoesNothingElse() {
-    WriteText(Control::编辑框2, "kept");
-    WriteText(Control::标签3, "before");
+    WriteText(Control::KeywordBox, "kept");
+    WriteText(Control::StatusLine, "before");
     const Run run = Click("");
     QCOMPARE(run.messages, QStringList{MessageEntry("提示：", "请输入要查询的域名！", "no icon")});
     QCOMPARE(run.requests, QStringList());

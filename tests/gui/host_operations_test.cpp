@@ -14,8 +14,8 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "app/host/host.h"
-#include "app/host/text_conversion.h"
+#include "host/host.h"
+#include "host/text_conversion.h"
 #include "tests/gui/gui_test.h"
 #include "tests/gui/modal_script.h"
 #include "tests/gui/test_files.h"
@@ -24,14 +24,14 @@ namespace {
 
 struct MessageRow {
   const char* name;
-  int flags;
+  MessageFlags flags;
   QMessageBox::Icon icon;
 };
 
 const MessageRow kMessageRows[] = {
-    {"OK alone", kMessageOk, QMessageBox::NoIcon},
-    {"information", kMessageInformation, QMessageBox::Information},
-    {"error", kMessageError, QMessageBox::Critical},
+    {"OK alone", MessageFlags::Ok, QMessageBox::NoIcon},
+    {"information", MessageFlags::Information, QMessageBox::Information},
+    {"error", MessageFlags::Error, QMessageBox::Critical},
 };
 
 // A file in a fresh folder: what is there before, what is written, and what
@@ -186,7 +186,7 @@ class HostOperationsTest : public QObject {
       dialog->reject();
     }});
     Text chosen = "untouched";
-    QVERIFY(!ShowFileDialog(Control::通用对话框1,
+    QVERIFY(!ShowFileDialog(Control::SaveDialog,
                             "\xCE\xC4\xB1\xBE\xCE\xC4\xBC\xFE(*.txt)|*.txt|All|*.log;*.csv",
                             FromQString(folder.path()), chosen));
     QCOMPARE(script.problems, QStringList());
@@ -216,10 +216,9 @@ class HostOperationsTest : public QObject {
                           dialog->reject();
                         }});
     Text chosen;
-    QVERIFY(ShowFileDialog(Control::通用对话框1, "t|*.txt", FromQString(folder.path()), chosen));
+    QVERIFY(ShowFileDialog(Control::SaveDialog, "t|*.txt", FromQString(folder.path()), chosen));
     QCOMPARE(ToQString(chosen), folder.filePath("keywords"));
-    QVERIFY(
-        !ShowFileDialog(Control::通用对话框1, "t|*.txt", FromQString(elsewhere.path()), chosen));
+    QVERIFY(!ShowFileDialog(Control::SaveDialog, "t|*.txt", FromQString(elsewhere.path()), chosen));
     QCOMPARE(ToQString(chosen), folder.filePath("keywords"));
     QCOMPARE(offered, folder.filePath("keywords"));
     QCOMPARE(script.problems, QStringList());
@@ -231,7 +230,7 @@ class HostOperationsTest : public QObject {
     QString question;
     ModalScript script({Choose("old.txt"), Answer(&question, QMessageBox::No), RejectDialog});
     Text chosen;
-    QVERIFY(!ShowFileDialog(Control::通用对话框1, "t|*.txt", FromQString(folder.path()), chosen));
+    QVERIFY(!ShowFileDialog(Control::SaveDialog, "t|*.txt", FromQString(folder.path()), chosen));
     QVERIFY2(question.contains("already exists"), qPrintable(question));
     QCOMPARE(script.taken(), 3);
     QCOMPARE(script.problems, QStringList());
@@ -243,7 +242,7 @@ class HostOperationsTest : public QObject {
     ModalScript script(
         {Choose("missing/keywords.txt"), Answer(&warning, QMessageBox::Ok), RejectDialog});
     Text chosen;
-    QVERIFY(!ShowFileDialog(Control::通用对话框1, "t|*.txt", FromQString(folder.path()), chosen));
+    QVERIFY(!ShowFileDialog(Control::SaveDialog, "t|*.txt", FromQString(folder.path()), chosen));
     QVERIFY2(warning.contains("not found"), qPrintable(warning));
     QCOMPARE(script.taken(), 3);
     QCOMPARE(script.problems, QStringList());

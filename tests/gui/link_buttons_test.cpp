@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "app/globals.h"
-#include "app/host/host.h"
+#include "host/host.h"
 #include "tests/gui/export_fixture.h"
 #include "tests/gui/gui_test.h"
 #include "tests/gui/test_files.h"
@@ -69,7 +69,7 @@ class LinkButtonsTest : public QObject {
     SampleService service;
     ScopedEnv proxy("http_proxy", service.proxyUrl());
     QTemporaryDir temp;
-    WriteText(Control::编辑框1, kRunDomain);
+    WriteText(Control::DomainBox, kRunDomain);
     const QString finished = MessageEntry("提示", "提取完毕！", "information");
     {
       QStringList transcript;
@@ -77,7 +77,7 @@ class LinkButtonsTest : public QObject {
       QTest::mouseClick(WindowControl("按钮1"), Qt::LeftButton);
       QCOMPARE(transcript + script.problems, QStringList{finished});
     }
-    const size_t shownByTheFirstRun = ReadText(Control::编辑框2).size();
+    const size_t shownByTheFirstRun = ReadText(Control::KeywordBox).size();
 
     // Once the first keyword is shown, the run is in its pause: export, then
     // the three link buttons.
@@ -85,11 +85,11 @@ class LinkButtonsTest : public QObject {
     QTimer watch;
     connect(&watch, &QTimer::timeout, this, [&] {
       if (QApplication::activeModalWidget() ||
-          ReadText(Control::编辑框2).size() == shownByTheFirstRun) {
+          ReadText(Control::KeywordBox).size() == shownByTheFirstRun) {
         return;
       }
       watch.stop();
-      shownAtExport = QByteArray::fromStdString(ReadText(Control::编辑框2));
+      shownAtExport = QByteArray::fromStdString(ReadText(Control::KeywordBox));
       for (const char* name : {"按钮2", "按钮5", "按钮3", "按钮4"}) {
         QTest::mouseClick(WindowControl(name), Qt::LeftButton);
       }
@@ -106,7 +106,7 @@ class LinkButtonsTest : public QObject {
     QCOMPARE(ReadTestFile(temp.filePath("during.txt")), shownAtExport);
     QCOMPARE(opened_, (QStringList{"http://www.example.org", "tencent://message/?uin=10000",
                                    "http://bbs.example.org"}));
-    const QByteArray shownAtEnd = QByteArray::fromStdString(ReadText(Control::编辑框2));
+    const QByteArray shownAtEnd = QByteArray::fromStdString(ReadText(Control::KeywordBox));
     QVERIFY2(shownAtEnd.startsWith(shownAtExport) && shownAtEnd.size() > shownAtExport.size(),
              "the run did not go on after the export");
   }

@@ -13,7 +13,7 @@
 #include <array>
 #include <memory>
 
-#include "app/host/main_form.h"
+#include "host/main_form.h"
 #include "tests/gui/gui_test.h"
 
 namespace {
@@ -30,11 +30,11 @@ void Record() {
 
 const EventBinding kRecordingTable[] = {
     {Control::MainWindow, HostEvent::Destroying, Record<Control::MainWindow>},
-    {Control::按钮1, HostEvent::Clicked, Record<Control::按钮1>},
-    {Control::按钮2, HostEvent::Clicked, Record<Control::按钮2>},
-    {Control::按钮3, HostEvent::Clicked, Record<Control::按钮3>},
-    {Control::按钮4, HostEvent::Clicked, Record<Control::按钮4>},
-    {Control::按钮5, HostEvent::Clicked, Record<Control::按钮5>},
+    {Control::ExtractButton, HostEvent::Clicked, Record<Control::ExtractButton>},
+    {Control::ExportButton, HostEvent::Clicked, Record<Control::ExportButton>},
+    {Control::ContactButton, HostEvent::Clicked, Record<Control::ContactButton>},
+    {Control::ForumButton, HostEvent::Clicked, Record<Control::ForumButton>},
+    {Control::HomePageButton, HostEvent::Clicked, Record<Control::HomePageButton>},
 };
 
 struct FormRow {
@@ -68,23 +68,23 @@ struct KeyRow {
 };
 
 const KeyRow kKeyRows[] = {
-    {"Esc in 编辑框1", Control::编辑框1, Qt::Key_Escape, false, 0, true, false},
-    {"Esc in 编辑框2", Control::编辑框2, Qt::Key_Escape, false, 0, true, false},
-    {"Esc on 按钮1", Control::按钮1, Qt::Key_Escape, false, 0, true, false},
-    {"Esc on 按钮4", Control::按钮4, Qt::Key_Escape, false, 0, true, false},
-    {"Esc during a run", Control::按钮2, Qt::Key_Escape, true, 0, true, false},
-    {"Enter on 按钮1", Control::按钮1, Qt::Key_Return, false, 1, false, false},
-    {"Enter on 按钮2", Control::按钮2, Qt::Key_Return, false, 1, false, false},
-    {"Enter on 按钮3", Control::按钮3, Qt::Key_Return, false, 1, false, false},
-    {"Enter on 按钮4", Control::按钮4, Qt::Key_Return, false, 1, false, false},
-    {"Enter on 按钮5", Control::按钮5, Qt::Key_Return, false, 1, false, false},
-    {"keypad Enter on 按钮3", Control::按钮3, Qt::Key_Enter, false, 1, false, false},
-    {"Enter on 按钮2 during a run", Control::按钮2, Qt::Key_Return, true, 0, false, false},
-    {"Enter on 按钮5 during a run", Control::按钮5, Qt::Key_Return, true, 0, false, false},
-    {"Enter in 编辑框1", Control::编辑框1, Qt::Key_Return, false, 0, false, true},
-    {"Enter in 编辑框2", Control::编辑框2, Qt::Key_Return, false, 0, false, true},
-    {"keypad Enter in 编辑框1", Control::编辑框1, Qt::Key_Enter, false, 0, false, true},
-    {"Enter in 编辑框2 during a run", Control::编辑框2, Qt::Key_Return, true, 0, false, true},
+    {"Esc in 编辑框1", Control::DomainBox, Qt::Key_Escape, false, 0, true, false},
+    {"Esc in 编辑框2", Control::KeywordBox, Qt::Key_Escape, false, 0, true, false},
+    {"Esc on 按钮1", Control::ExtractButton, Qt::Key_Escape, false, 0, true, false},
+    {"Esc on 按钮4", Control::ForumButton, Qt::Key_Escape, false, 0, true, false},
+    {"Esc during a run", Control::ExportButton, Qt::Key_Escape, true, 0, true, false},
+    {"Enter on 按钮1", Control::ExtractButton, Qt::Key_Return, false, 1, false, false},
+    {"Enter on 按钮2", Control::ExportButton, Qt::Key_Return, false, 1, false, false},
+    {"Enter on 按钮3", Control::ContactButton, Qt::Key_Return, false, 1, false, false},
+    {"Enter on 按钮4", Control::ForumButton, Qt::Key_Return, false, 1, false, false},
+    {"Enter on 按钮5", Control::HomePageButton, Qt::Key_Return, false, 1, false, false},
+    {"keypad Enter on 按钮3", Control::ContactButton, Qt::Key_Enter, false, 1, false, false},
+    {"Enter on 按钮2 during a run", Control::ExportButton, Qt::Key_Return, true, 0, false, false},
+    {"Enter on 按钮5 during a run", Control::HomePageButton, Qt::Key_Return, true, 0, false, false},
+    {"Enter in 编辑框1", Control::DomainBox, Qt::Key_Return, false, 0, false, true},
+    {"Enter in 编辑框2", Control::KeywordBox, Qt::Key_Return, false, 0, false, true},
+    {"keypad Enter in 编辑框1", Control::DomainBox, Qt::Key_Enter, false, 0, false, true},
+    {"Enter in 编辑框2 during a run", Control::KeywordBox, Qt::Key_Return, true, 0, false, true},
 };
 
 }  // namespace
@@ -98,7 +98,7 @@ class WindowTest : public QObject {
     form_->ShowCentred();
     QVERIFY(QTest::qWaitForWindowActive(form_.get()));
     // The window opens ready for typing domains.
-    QCOMPARE(QApplication::focusWidget(), Widget(Control::编辑框1));
+    QCOMPARE(QApplication::focusWidget(), Widget(Control::DomainBox));
   }
 
   void cleanupTestCase() { form_.reset(); }
@@ -106,7 +106,7 @@ class WindowTest : public QObject {
   // Every row starts from the window shown, active and idle.
   void init() {
     gRaised = {};
-    Widget(Control::按钮1)->setEnabled(true);
+    Widget(Control::ExtractButton)->setEnabled(true);
     if (!form_->isVisible()) form_->show();
     form_->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form_.get()));
@@ -147,7 +147,7 @@ class WindowTest : public QObject {
   }
 
   void fontsAndColoursMatchTheForm() {
-    for (Control control : {Control::按钮2, Control::标签3}) {
+    for (Control control : {Control::ExportButton, Control::StatusLine}) {
       const QFont font = Widget(control)->font();
       QCOMPARE(QFontInfo(font).pixelSize(), 12);
       QCOMPARE(font.weight(), QFont::Normal);
@@ -158,10 +158,10 @@ class WindowTest : public QObject {
     const auto textColour = [this](Control control) {
       return Widget(control)->palette().color(QPalette::Active, QPalette::WindowText);
     };
-    QCOMPARE(textColour(Control::标签3), QColor(255, 0, 0));
-    QCOMPARE(textColour(Control::标签1), QColor(Qt::black));
-    QCOMPARE(textColour(Control::标签2), QColor(Qt::black));
-    for (Control control : {Control::编辑框1, Control::编辑框2}) {
+    QCOMPARE(textColour(Control::StatusLine), QColor(255, 0, 0));
+    QCOMPARE(textColour(Control::DomainLabel), QColor(Qt::black));
+    QCOMPARE(textColour(Control::KeywordLabel), QColor(Qt::black));
+    for (Control control : {Control::DomainBox, Control::KeywordBox}) {
       const QPalette palette = Widget(control)->palette();
       QCOMPARE(palette.color(QPalette::Active, QPalette::Base), QColor(Qt::white));
       QCOMPARE(palette.color(QPalette::Active, QPalette::Text), QColor(Qt::black));
@@ -172,11 +172,11 @@ class WindowTest : public QObject {
   }
 
   void editBoxesWrapAndScrollAsTheFormSays() {
-    auto* domains = Edit(Control::编辑框1);
+    auto* domains = Edit(Control::DomainBox);
     QCOMPARE(domains->lineWrapMode(), QPlainTextEdit::WidgetWidth);
     QCOMPARE(domains->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     QCOMPARE(domains->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-    auto* keywords = Edit(Control::编辑框2);
+    auto* keywords = Edit(Control::KeywordBox);
     QCOMPARE(keywords->lineWrapMode(), QPlainTextEdit::NoWrap);
     QCOMPARE(keywords->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     QCOMPARE(keywords->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
@@ -185,7 +185,7 @@ class WindowTest : public QObject {
 
   // Tab visits the buttons and edit boxes, never the labels, and comes round.
   void tabMovesThroughTheTabStops() {
-    Widget(Control::编辑框1)->setFocus();
+    Widget(Control::DomainBox)->setFocus();
     QStringList visited;
     for (int i = 0; i < 7; ++i) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -203,12 +203,13 @@ class WindowTest : public QObject {
     QWidget* focus = Widget(key.focus);
     focus->setFocus();
     QCOMPARE(QApplication::focusWidget(), focus);
-    Widget(Control::按钮1)->setEnabled(!key.extractDisabled);
+    Widget(Control::ExtractButton)->setEnabled(!key.extractDisabled);
 
     QTest::keyClick(focus, key.key);
 
-    QCOMPARE(gRaised[Slot(Control::按钮1)], key.extractClicks);
-    for (Control other : {Control::按钮2, Control::按钮3, Control::按钮4, Control::按钮5}) {
+    QCOMPARE(gRaised[Slot(Control::ExtractButton)], key.extractClicks);
+    for (Control other : {Control::ExportButton, Control::ContactButton, Control::ForumButton,
+                          Control::HomePageButton}) {
       QCOMPARE(gRaised[Slot(other)], 0);
     }
     QCOMPARE(gRaised[Slot(Control::MainWindow)], key.closes ? 1 : 0);

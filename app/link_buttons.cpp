@@ -1,6 +1,6 @@
-#include "export/link_buttons.h"
+#include "app/link_buttons.h"
 
-#include "app/host/host.h"
+#include "host/host.h"
 #include "text/text.h"
 
 void OnHomePageClicked() { OpenAddress(HomePageUrl); }

@@ -4,9 +4,9 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
-#include "app/host/host.h"
-#include "app/host/main_form.h"
-#include "app/host/text_conversion.h"
+#include "host/host.h"
+#include "host/main_form.h"
+#include "host/text_conversion.h"
 
 namespace {
 
@@ -73,7 +73,7 @@ void PlaceDialog(QFileDialog& dialog, const QString& initialDirectory) {
 
 bool ShowFileDialog(Control dialog, const Text& filter, const Text& initialDirectory,
                     Text& chosenPath) {
-  if (dialog != Control::通用对话框1) return false;
+  if (dialog != Control::SaveDialog) return false;
   MainForm* form = LoadedMainForm();
   // The form's settings: a save dialog with the toolkit's own title, asking
   // before an existing file is replaced, adding no extension, first filter

@@ -1,11 +1,11 @@
-#include "harvest/extraction_run.h"
+#include "app/extraction_run.h"
 
 #include <utility>
 #include "app/globals.h"
-#include "app/host/host.h"
+#include "host/host.h"
 
+#include "app/keyword_display.h"
 #include "harvest/domain_walk.h"
-#include "harvest/keyword_display.h"
 #include "text/gbk_literal.h"
 #include "web/web_access.h"
 
@@ -23,7 +23,7 @@ Text PageStatus(const Text& domain, int page) {
 // reason for a failure; its empty body reads as an empty page.
 WebResponse FetchShowingStatus(const PageRequest& page) {
   static const Text kMobileHeaderSet = "1";
-  WriteText(Control::标签3, PageStatus(page.domain, page.page));
+  WriteText(Control::StatusLine, PageStatus(page.domain, page.page));
   WebRequest request;  // every parameter not set here is left empty
   request.url = page.address;
   request.headerSet = kMobileHeaderSet;
@@ -42,16 +42,16 @@ void RunExtraction() {
   static const Text kFinished = Gbk("提取完毕！");
   static const Text kFinishedTitle = Gbk("提示");
 
-  if (CompareText(ReadText(Control::编辑框1), "") == 0) {
-    ShowMessage(kNoDomains, kMessageOk, kNoDomainsTitle);
+  if (CompareText(ReadText(Control::DomainBox), "") == 0) {
+    ShowMessage(kNoDomains, MessageFlags::Ok, kNoDomainsTitle);
     return;
   }
-  SetDisabled(Control::按钮1, true);
-  WriteText(Control::标签3, kStarting);
+  SetDisabled(Control::ExtractButton, true);
+  WriteText(Control::StatusLine, kStarting);
   // Read once: what the user types into 编辑框1 during the run's pauses does
   // not change the run. Empty lines (also between two line breaks) are
   // skipped; a line of blanks is a domain like any other.
-  const TextArray lines = SplitText(ReadText(Control::编辑框1), "\r\n");
+  const TextArray lines = SplitText(ReadText(Control::DomainBox), "\r\n");
   int runTotal = 0;
   const ServiceHosts hosts;
   RankingPageReader reader(hosts.keywordHost);
@@ -66,10 +66,10 @@ void RunExtraction() {
     if (line.empty()) continue;
     WalkDomain(line, hosts, reader, FetchShowingStatus, showKeywords);
   }
-  SetDisabled(Control::按钮1, false);
-  WriteText(Control::标签3, ConcatText(kTotalBefore, NumberToText(runTotal), kTotalAfter));
+  SetDisabled(Control::ExtractButton, false);
+  WriteText(Control::StatusLine, ConcatText(kTotalBefore, NumberToText(runTotal), kTotalAfter));
   ExtractionFinished = true;
-  ShowMessage(kFinished, kMessageInformation, kFinishedTitle);
+  ShowMessage(kFinished, MessageFlags::Information, kFinishedTitle);
 }
 
 void OnExtractClicked() { RunExtraction(); }

@@ -1,7 +1,7 @@
-#include "harvest/keyword_display.h"
+#include "app/keyword_display.h"
 
 #include "app/globals.h"
-#include "app/host/host.h"
+#include "host/host.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ void FlushKeywords() {
   // the count taken here holds until the end.
   const size_t count = PendingKeywords.size();
   for (size_t i = 0; i < count; ++i) {
-    AppendText(Control::编辑框2, ConcatText(PendingKeywords[i], Text("\r\n")));
+    AppendText(Control::KeywordBox, ConcatText(PendingKeywords[i], Text("\r\n")));
     DelayWithEvents(kPauseMilliseconds);
     ProcessEvents();
   }

@@ -1,7 +1,7 @@
-#include "export/keyword_export.h"
+#include "app/keyword_export.h"
 
 #include "app/globals.h"
-#include "app/host/host.h"
+#include "host/host.h"
 #include "text/gbk_literal.h"
 #include "text/text.h"
 
@@ -20,7 +20,7 @@ Text ChooseExportPath() {
   // The filter and the initial folder are set anew before every showing; the
   // dialog itself offers the last confirmed path.
   Text path;
-  if (!ShowFileDialog(Control::通用对话框1, kFilter, RunDirectory(), path)) return Text();
+  if (!ShowFileDialog(Control::SaveDialog, kFilter, RunDirectory(), path)) return Text();
   if (CompareText(path, Text()) == 0) return Text();
   if (CompareText(RightText(path, 3), kExtensionTest) != 0) path = ConcatText(path, kExtension);
   return path;
@@ -36,7 +36,7 @@ void ExportKeywords() {
   static const Text kTitle = Gbk("提示：");  // full-width colon
 
   if (!ExtractionFinished) {
-    ShowMessage(kNoRunYet, kMessageOk, kNoRunYetTitle);
+    ShowMessage(kNoRunYet, MessageFlags::Ok, kNoRunYetTitle);
     return;
   }
   const Text path = ChooseExportPath();
@@ -46,10 +46,10 @@ void ExportKeywords() {
   // ReadText gives it, and characters beyond GBK that the user typed in their
   // GB18030 form. WriteBytesToFile replaces the file through a temporary in
   // the same folder, so a failed write leaves an earlier file as it was.
-  if (WriteBytesToFile(path, TextToBytes(ReadText(Control::编辑框2)))) {
-    ShowMessage(kExported, kMessageOk, kTitle);
+  if (WriteBytesToFile(path, TextToBytes(ReadText(Control::KeywordBox)))) {
+    ShowMessage(kExported, MessageFlags::Ok, kTitle);
   } else {
-    ShowMessage(kNotExported, kMessageError, kTitle);
+    ShowMessage(kNotExported, MessageFlags::Error, kTitle);
   }
 }
 

@@ -1,5 +1,5 @@
 // The controls of the main window's form and their looks.
-#include "app/host/main_form.h"
+#include "host/main_form.h"
 
 #include <QFont>
 #include <QFontDatabase>
@@ -23,21 +23,22 @@ struct ControlForm {
 
 // In the form's own order, which is also the stacking order.
 constexpr ControlForm kForm[] = {
-    {Control::按钮5, "按钮5", Kind::Button, {200, 360, 80, 40}, "访问官网"},
-    {Control::按钮4, "按钮4", Kind::Button, {200, 312, 80, 40}, "访问za论坛"},
-    {Control::按钮3, "按钮3", Kind::Button, {200, 264, 80, 40}, "联系作者"},
-    {Control::按钮2, "按钮2", Kind::Button, {200, 152, 72, 36}, "导出"},
-    {Control::标签3, "标签3", Kind::Label, {32, 468, 496, 24}, ""},
-    {Control::标签2, "标签2", Kind::Label, {336, 0, 104, 24}, "关键词列表:"},
-    {Control::标签1, "标签1", Kind::Label, {16, 0, 144, 24}, "域名列表[一行一条]："},
-    {Control::编辑框2, "编辑框2", Kind::EditBox, {288, 24, 232, 430}, ""},
-    {Control::按钮1, "按钮1", Kind::Button, {192, 56, 96, 48}, "全自动提取 =>"},
-    {Control::编辑框1, "编辑框1", Kind::EditBox, {8, 24, 184, 430}, SampleDomain},
+    {Control::HomePageButton, "按钮5", Kind::Button, {200, 360, 80, 40}, "访问官网"},
+    {Control::ForumButton, "按钮4", Kind::Button, {200, 312, 80, 40}, "访问za论坛"},
+    {Control::ContactButton, "按钮3", Kind::Button, {200, 264, 80, 40}, "联系作者"},
+    {Control::ExportButton, "按钮2", Kind::Button, {200, 152, 72, 36}, "导出"},
+    {Control::StatusLine, "标签3", Kind::Label, {32, 468, 496, 24}, ""},
+    {Control::KeywordLabel, "标签2", Kind::Label, {336, 0, 104, 24}, "关键词列表:"},
+    {Control::DomainLabel, "标签1", Kind::Label, {16, 0, 144, 24}, "域名列表[一行一条]："},
+    {Control::KeywordBox, "编辑框2", Kind::EditBox, {288, 24, 232, 430}, ""},
+    {Control::ExtractButton, "按钮1", Kind::Button, {192, 56, 96, 48}, "全自动提取 =>"},
+    {Control::DomainBox, "编辑框1", Kind::EditBox, {8, 24, 184, 430}, SampleDomain},
 };
 
 // Tab order: down the left box, the buttons top to bottom, then the right box.
-constexpr Control kTabOrder[] = {Control::编辑框1, Control::按钮1, Control::按钮2,  Control::按钮3,
-                                 Control::按钮4,   Control::按钮5, Control::编辑框2};
+constexpr Control kTabOrder[] = {
+    Control::DomainBox,   Control::ExtractButton,  Control::ExportButton, Control::ContactButton,
+    Control::ForumButton, Control::HomePageButton, Control::KeywordBox};
 
 // A 12-pixel, normal-weight font of a face that holds simplified Chinese: the
 // first of the well-known CJK faces that is installed; where none is, the
@@ -122,23 +123,23 @@ void MainForm::CreateControls() {
   }
 
   const QFont small = SmallChineseFont();
-  ControlWidget(Control::按钮2)->setFont(small);
-  ControlWidget(Control::标签3)->setFont(small);
-  SetTextColour(ControlWidget(Control::标签3), QColor(255, 0, 0));
+  ControlWidget(Control::ExportButton)->setFont(small);
+  ControlWidget(Control::StatusLine)->setFont(small);
+  SetTextColour(ControlWidget(Control::StatusLine), QColor(255, 0, 0));
 
   // 按钮1 is the default button: drawn as such; the Enter rule itself lives
   // in HandleFormKey, since a plain window has no default-button handling.
-  static_cast<QPushButton*>(ControlWidget(Control::按钮1))->setDefault(true);
+  static_cast<QPushButton*>(ControlWidget(Control::ExtractButton))->setDefault(true);
 
   // 编辑框1 wraps long lines at its right edge and scrolls vertically only;
   // 编辑框2 never wraps and has both scroll bars. Both bars always show, as
   // on a classic edit control with scroll bars.
-  auto* domains = static_cast<QPlainTextEdit*>(ControlWidget(Control::编辑框1));
+  auto* domains = static_cast<QPlainTextEdit*>(ControlWidget(Control::DomainBox));
   domains->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   domains->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   domains->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   domains->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto* keywords = static_cast<QPlainTextEdit*>(ControlWidget(Control::编辑框2));
+  auto* keywords = static_cast<QPlainTextEdit*>(ControlWidget(Control::KeywordBox));
   keywords->setLineWrapMode(QPlainTextEdit::NoWrap);
   keywords->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   keywords->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

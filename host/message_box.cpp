@@ -1,31 +1,27 @@
 // Message boxes.
 #include <QMessageBox>
 
-#include "app/host/host.h"
-#include "app/host/text_conversion.h"
+#include "host/host.h"
+#include "host/text_conversion.h"
 
 namespace {
 
-// The icon bits of the flags (0x70); the button bits are not used, every box
-// has an OK button alone.
-QMessageBox::Icon IconOf(int flags) {
-  switch (flags & 0x70) {
-    case kMessageError:
+// Every box has an OK button alone; the flags choose its icon.
+QMessageBox::Icon IconOf(MessageFlags flags) {
+  switch (flags) {
+    case MessageFlags::Error:
       return QMessageBox::Critical;
-    case 32:
-      return QMessageBox::Question;
-    case 48:
-      return QMessageBox::Warning;
-    case kMessageInformation:
+    case MessageFlags::Information:
       return QMessageBox::Information;
-    default:
-      return QMessageBox::NoIcon;
+    case MessageFlags::Ok:
+      break;
   }
+  return QMessageBox::NoIcon;
 }
 
 }  // namespace
 
-void ShowMessage(const Text& text, int flags, const Text& title) {
+void ShowMessage(const Text& text, MessageFlags flags, const Text& title) {
   // No parent: the box has no owner window and centres on the screen; being
   // application-modal, it still disables every window of the program.
   // Texts break lines with CR LF; a Qt label breaks them at LF alone.

@@ -1,4 +1,4 @@
-#include "app/host/text_conversion.h"
+#include "host/text_conversion.h"
 
 #include <algorithm>
 #include <optional>

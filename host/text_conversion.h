@@ -6,8 +6,8 @@
 // bytes that convert back to the very same characters. GB18030's four-byte
 // characters are two GBK-shaped byte pairs, so the text primitives still step
 // over them correctly.
-#ifndef RUZIDUZ_APP_HOST_TEXT_CONVERSION_H_
-#define RUZIDUZ_APP_HOST_TEXT_CONVERSION_H_
+#ifndef RUZIDUZ_HOST_TEXT_CONVERSION_H_
+#define RUZIDUZ_HOST_TEXT_CONVERSION_H_
 
 #include <QString>
 
@@ -22,4 +22,4 @@ QString ToQString(const Text& text);
 // a zero byte; every other character converts.
 Text FromQString(const QString& string);
 
-#endif  // RUZIDUZ_APP_HOST_TEXT_CONVERSION_H_
+#endif  // RUZIDUZ_HOST_TEXT_CONVERSION_H_

@@ -8,27 +8,28 @@
 // Lines in a Text end in CR LF. Everything runs on the one user-interface
 // thread; events are handled only inside RunEventLoop, ProcessEvents,
 // DelayWithEvents and modal dialogs, so handlers can nest.
-#ifndef RUZIDUZ_APP_HOST_HOST_H_
-#define RUZIDUZ_APP_HOST_HOST_H_
+#ifndef RUZIDUZ_HOST_HOST_H_
+#define RUZIDUZ_HOST_HOST_H_
 
 #include <span>
 
 #include "text/text.h"
 
-// The main window and the controls of its form.
+// The main window and the controls of its form, named by their role; each
+// widget's object name is its form name, given after it.
 enum class Control {
   MainWindow,
-  按钮5,
-  按钮4,
-  按钮3,
-  通用对话框1,
-  按钮2,
-  标签3,
-  标签2,
-  标签1,
-  编辑框2,
-  按钮1,
-  编辑框1,
+  HomePageButton,  // 按钮5
+  ForumButton,     // 按钮4
+  ContactButton,   // 按钮3
+  SaveDialog,      // 通用对话框1
+  ExportButton,    // 按钮2
+  StatusLine,      // 标签3
+  KeywordLabel,    // 标签2
+  DomainLabel,     // 标签1
+  KeywordBox,      // 编辑框2
+  ExtractButton,   // 按钮1
+  DomainBox,       // 编辑框1
 };
 
 enum class HostEvent { Created, Destroying, Clicked };
@@ -46,10 +47,8 @@ struct EventBinding {
   EventHandler handler;
 };
 
-// Message box flags.
-constexpr int kMessageOk = 0;
-constexpr int kMessageError = 16;
-constexpr int kMessageInformation = 64;
+// Message box flags: the icon a message box shows.
+enum class MessageFlags : int { Ok = 0, Error = 16, Information = 64 };
 
 // Prepares the host and fixes RunDirectory. When the host cannot start (no
 // display, no platform plugin) it says so on stderr and ends the process
@@ -93,10 +92,9 @@ void ProcessEvents();
 // returns at once.
 void DelayWithEvents(int milliseconds);
 
-// Modal message box with no owner window and the exact text and title;
-// flags kMessageOk, kMessageInformation or kMessageError. Returns when
-// dismissed.
-void ShowMessage(const Text& text, int flags, const Text& title);
+// Modal message box with no owner window, the exact text and title and the
+// icon its flags name. Returns when dismissed.
+void ShowMessage(const Text& text, MessageFlags flags, const Text& title);
 
 // Shows the save dialog of the form with the filter ("description|pattern"
 // pairs, patterns separated by ";") and initial directory. The dialog asks
@@ -126,4 +124,4 @@ void OpenAddress(const Text& address);
 // handler below it resumes and no destructor runs.
 [[noreturn]] void ExitProgram(int exitCode);
 
-#endif  // RUZIDUZ_APP_HOST_HOST_H_
+#endif  // RUZIDUZ_HOST_HOST_H_

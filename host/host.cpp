@@ -1,5 +1,5 @@
 // Start-up, the event loop, pausing, the run directory and process exit.
-#include "app/host/host.h"
+#include "host/host.h"
 
 #include <QApplication>
 #include <QDir>
@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/host/main_form.h"
-#include "app/host/text_conversion.h"
+#include "host/main_form.h"
+#include "host/text_conversion.h"
 
 namespace {
 

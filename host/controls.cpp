@@ -7,9 +7,9 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-#include "app/host/host.h"
-#include "app/host/main_form.h"
-#include "app/host/text_conversion.h"
+#include "host/host.h"
+#include "host/main_form.h"
+#include "host/text_conversion.h"
 
 namespace {
 

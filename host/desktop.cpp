@@ -4,8 +4,8 @@
 #include <QSaveFile>
 #include <QUrl>
 
-#include "app/host/host.h"
-#include "app/host/text_conversion.h"
+#include "host/host.h"
+#include "host/text_conversion.h"
 
 // QSaveFile writes to a temporary file beside the target and renames it over
 // the target on commit; it removes the temporary file itself on any failure

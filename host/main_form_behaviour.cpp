@@ -7,7 +7,7 @@
 #include <QScreen>
 #include <QWindow>
 
-#include "app/host/main_form.h"
+#include "host/main_form.h"
 
 namespace {
 
@@ -100,7 +100,7 @@ bool MainForm::HandleFormKey(const QKeyEvent& key, bool inEditBox) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
       if (inEditBox) return false;
-      static_cast<QPushButton*>(ControlWidget(Control::按钮1))->click();
+      static_cast<QPushButton*>(ControlWidget(Control::ExtractButton))->click();
       return true;
     default:
       return false;

@@ -1,7 +1,7 @@
 // The extraction run: every domain line of 编辑框1, its first ranking page
 // and the further pages that page announces, harvested into 编辑框2.
-#ifndef RUZIDUZ_HARVEST_EXTRACTION_RUN_H_
-#define RUZIDUZ_HARVEST_EXTRACTION_RUN_H_
+#ifndef RUZIDUZ_APP_EXTRACTION_RUN_H_
+#define RUZIDUZ_APP_EXTRACTION_RUN_H_
 
 // Runs a whole extraction synchronously, with 按钮1 disabled throughout,
 // then shows the run total and the completion message. Reports no failure: a
@@ -13,4 +13,4 @@ void RunExtraction();
 // Click handler of 按钮1.
 void OnExtractClicked();
 
-#endif  // RUZIDUZ_HARVEST_EXTRACTION_RUN_H_
+#endif  // RUZIDUZ_APP_EXTRACTION_RUN_H_
