@@ -17,7 +17,7 @@
 #include "app/extraction_run.h"
 #include "app/globals.h"
 #include "host/host.h"
-#include "tests/support/sample_service.h"
+#include "tools/sample-service/service_process.h"
 #include "tools/sample-service/sample_pages.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "tests/support/sample_service.h"
+#include "tools/sample-service/service_process.h"
 #include "web/web_access.h"
 
 namespace {

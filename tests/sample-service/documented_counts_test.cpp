@@ -10,7 +10,7 @@
 
 #include "tests/sample-service/http_fetch.h"
 #include "tests/sample-service/page_reading.h"
-#include "tests/support/sample_service.h"
+#include "tools/sample-service/service_process.h"
 
 namespace {
 

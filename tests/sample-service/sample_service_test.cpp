@@ -1,6 +1,6 @@
 // The running sample service: reached straight and as a proxy, its 404s and
 // fault domains, its request log, and how it stops.
-#include "tests/support/sample_service.h"
+#include "tools/sample-service/service_process.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 
 #include <chrono>
 
-#include "tests/support/sample_service.h"
+#include "tools/sample-service/service_process.h"
 #include "tests/support/scoped_env.h"
 #include "tests/web/peak_resident.h"
 #include "tools/sample-service/fault_pages.h"

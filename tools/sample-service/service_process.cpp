@@ -1,4 +1,4 @@
-#include "tests/support/sample_service.h"
+#include "tools/sample-service/service_process.h"
 
 #include <poll.h>
 #include <sys/prctl.h>

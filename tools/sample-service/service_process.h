@@ -13,8 +13,8 @@
 //
 // Not thread-safe; plain POSIX. A start that fails (binary missing, no
 // listening line within 10 s) throws std::runtime_error.
-#ifndef RUZIDUZ_TESTS_SUPPORT_SAMPLE_SERVICE_H_
-#define RUZIDUZ_TESTS_SUPPORT_SAMPLE_SERVICE_H_
+#ifndef RUZIDUZ_TOOLS_SAMPLE_SERVICE_SERVICE_PROCESS_H_
+#define RUZIDUZ_TOOLS_SAMPLE_SERVICE_SERVICE_PROCESS_H_
 
 #include <sys/types.h>
 #include <csignal>
@@ -81,4 +81,4 @@ class SampleService {
 // not in the log's format yields a request with empty method.
 LoggedRequest ParseLogLine(const std::string& line);
 
-#endif  // RUZIDUZ_TESTS_SUPPORT_SAMPLE_SERVICE_H_
+#endif  // RUZIDUZ_TOOLS_SAMPLE_SERVICE_SERVICE_PROCESS_H_
