@@ -6,6 +6,11 @@
 //   esc-in-flush      Esc is pressed while FlushKeywords shows 100 keywords
 //   esc-in-run        Esc is pressed while a run, started by clicking 按钮1,
 //                     shows the keywords of x.cn (reached through http_proxy)
+//   esc-in-request    Esc is pressed while a run waits for hang.test, which
+//                     never answers
+//   export-for-ever PATH  fills 编辑框2 with 100,000 keywords, prints "ready",
+//                     then writes the box's bytes to PATH as the export does
+//                     and prints "wrote", again and again until killed
 // Lines on stdout show what ran: exit routines registered before and after
 // the program's own, the state they saw, and whether the paused handler ever
 // resumed. stdout is a pipe, so they arrive only if ExitProgram flushes it.
@@ -15,8 +20,10 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
+#include <chrono>
 #include <climits>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "app/globals.h"
@@ -28,20 +35,30 @@
 namespace {
 
 std::string gAction;
+std::string gExportPath;
+std::optional<std::chrono::steady_clock::time_point> gEscapePressed;
 
 void FirstExitRoutine() { std::printf("exit routine registered first\n"); }
 
 void LastExitRoutine() {
   const bool released = PendingKeywords.empty() && PendingKeywords.capacity() == 0;
   const int shown = static_cast<int>(SplitText(ReadText(Control::KeywordBox), "\r\n").size());
-  std::printf("exit routine registered last: PendingKeywords %s, %d lines shown\n",
-              released ? "released" : "held", shown);
+  long long msAfterEscape = -1;
+  if (gEscapePressed) {
+    msAfterEscape = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now() - *gEscapePressed)
+                        .count();
+  }
+  std::printf(
+      "exit routine registered last: PendingKeywords %s, %d lines shown, %lld ms after Esc\n",
+      released ? "released" : "held", shown, msAfterEscape);
 }
 
 void PressEscapeSoon() {
   QTimer::singleShot(300, [] {
     QWidget* target =
         QApplication::focusWidget() ? QApplication::focusWidget() : MainWindowWidget();
+    gEscapePressed = std::chrono::steady_clock::now();
     QCoreApplication::postEvent(target,
                                 new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
   });
@@ -63,8 +80,20 @@ void Act() {
     PressEscapeSoon();
     FlushKeywords();
     std::printf("the paused handler resumed\n");
-  } else if (gAction == "esc-in-run") {
-    WriteText(Control::DomainBox, "x.cn");
+  } else if (gAction == "export-for-ever") {
+    Text box;
+    for (int i = 1; i <= 100000; ++i)
+      box += "\xB9\xD8\xBC\xFC\xB4\xCA" + std::to_string(i) + "\r\n";
+    WriteText(Control::KeywordBox, box);
+    std::printf("ready\n");
+    std::fflush(stdout);
+    for (;;) {
+      WriteBytesToFile(gExportPath, TextToBytes(ReadText(Control::KeywordBox)));
+      std::printf("wrote\n");
+      std::fflush(stdout);
+    }
+  } else if (gAction == "esc-in-run" || gAction == "esc-in-request") {
+    WriteText(Control::DomainBox, gAction == "esc-in-run" ? "x.cn" : "hang.test");
     PressEscapeSoon();
     WindowControl<QPushButton>("按钮1")->click();
     std::printf("the paused handler resumed\n");
@@ -85,5 +114,6 @@ Q_COREAPP_STARTUP_FUNCTION(BeforeTheWindow)
 
 int main(int argc, char** argv) {
   if (argc > 1) gAction = argv[1];
+  if (argc > 2) gExportPath = argv[2];
   return ProgramStart();
 }
