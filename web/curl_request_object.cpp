@@ -106,12 +106,7 @@ void SetTimeLimits(CURL* curl, int resolveMs, int connectMs, int sendMs, int rec
 
 }  // namespace
 
-CurlRequestObject::CurlRequestObject() {
-  // Once per process, never cleaned up: this libcurl is built thread-safe, and
-  // requests may run until the process ends.
-  static const CURLcode initialised = curl_global_init(CURL_GLOBAL_DEFAULT);
-  (void)initialised;
-}
+CurlRequestObject::CurlRequestObject() { SetUpCurl(); }
 
 void CurlRequestObject::SetTimeouts(int resolveMs, int connectMs, int sendMs, int receiveMs) {
   resolveMs_ = resolveMs;

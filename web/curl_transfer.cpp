@@ -56,6 +56,13 @@ int MillisecondsUntil(Clock::time_point when) {
 
 }  // namespace
 
+void SetUpCurl() {
+  // Once per process, never cleaned up: this libcurl is built thread-safe, and
+  // requests may run until the process ends.
+  static const CURLcode initialised = curl_global_init(CURL_GLOBAL_DEFAULT);
+  (void)initialised;
+}
+
 CURLcode RunAlone(CurlTransfer& transfer) {
   MultiHandle multi(curl_multi_init(), curl_multi_cleanup);
   if (!multi) return CURLE_OUT_OF_MEMORY;

@@ -33,6 +33,10 @@ struct CurlTransfer {
   std::vector<std::string> headerLines;
 };
 
+// libcurl's global set-up, done by the first caller; every user of libcurl in
+// this layer calls it before its first handle.
+void SetUpCurl();
+
 // Runs the transfer alone on a multi handle of its own, so on a connection of
 // its own that nothing reuses afterwards, and returns when it has ended. While
 // it runs, the installed waiting routine (web/waiting.h) is called about every
