@@ -3,9 +3,12 @@
 #include "app/event_bindings.h"
 #include "app/globals.h"
 #include "host/host.h"
+#include "web/waiting.h"
 
 int ProgramStart() {
   InitHost();
+  // The window keeps answering while a page loads: requests pump its events.
+  SetWaitingRoutine(ProcessEvents);
   PendingKeywords = TextArray();
   RegisterExitRoutine(ReleasePendingKeywords);
   LoadWindow(MainWindowBindings());

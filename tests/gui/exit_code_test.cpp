@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "tests/gui/gui_test.h"
-#include "tests/support/sample_service.h"
+#include "tools/sample-service/service_process.h"
 
 namespace {
 
@@ -35,14 +35,16 @@ struct CloseRow {
   const char* action;  // of exit_probe
   int minShown;        // lines in 编辑框2 when the routines ran
   int maxShown;
+  bool escape;  // the window is closed by Esc, which must take effect within a second
 };
 
 const CloseRow kCloseRows[] = {
-    {"close box while idle", "close-while-idle", 0, 0},
-    {"Esc while a handler pauses", "esc-in-pause", 0, 0},
-    {"Esc during the longest pause", "esc-in-longest-pause", 0, 0},
-    {"Esc while keywords are being shown", "esc-in-flush", 1, 99},
-    {"Esc during an extraction run", "esc-in-run", 1, 26},  // of x.cn's 27
+    {"close box while idle", "close-while-idle", 0, 0, false},
+    {"Esc while a handler pauses", "esc-in-pause", 0, 0, true},
+    {"Esc during the longest pause", "esc-in-longest-pause", 0, 0, true},
+    {"Esc while keywords are being shown", "esc-in-flush", 1, 99, true},
+    {"Esc during an extraction run", "esc-in-run", 1, 26, true},  // of x.cn's 27
+    {"Esc while a request waits for its answer", "esc-in-request", 0, 0, true},
 };
 
 struct StartRow {
@@ -84,8 +86,11 @@ class ExitCodeTest : public QObject {
     const QString prefix =
         QStringLiteral("exit routine registered last: PendingKeywords released, ");
     QVERIFY2(run.out[2].startsWith(prefix), qPrintable(run.out[2]));
-    const int shown = run.out[2].mid(prefix.size()).section(' ', 0, 0).toInt();
+    const QString rest = run.out[2].mid(prefix.size());  // "N lines shown, M ms after Esc"
+    const int shown = rest.section(' ', 0, 0).toInt();
     QVERIFY2(shown >= close.minShown && shown <= close.maxShown, qPrintable(run.out[2]));
+    const int msAfterEscape = rest.section(' ', 3, 3).toInt();
+    if (close.escape) QVERIFY2(msAfterEscape >= 0 && msAfterEscape < 1000, qPrintable(run.out[2]));
   }
 
   void startWithoutADisplayFailsCleanly_data() { AddTableRows(kStartRows); }

@@ -14,6 +14,7 @@
 #include "app/globals.h"
 #include "host/host.h"
 #include "tests/gui/gui_test.h"
+#include "web/waiting.h"
 
 namespace {
 
@@ -51,6 +52,7 @@ int RegisterGuiTest(GuiTestFactory factory) {
 
 int main(int argc, char** argv) {
   InitHost();
+  SetWaitingRoutine(ProcessEvents);  // as ProgramStart does
   PendingKeywords = TextArray();
   LoadWindow(MainWindowBindings());
   CloseForgottenModalWidgets();

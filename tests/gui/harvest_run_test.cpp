@@ -16,10 +16,10 @@
 #include "tests/gui/gui_test.h"
 #include "tests/gui/modal_script.h"
 #include "tests/gui/window_controls.h"
-#include "tools/sample-service/service_process.h"
 #include "tests/support/scoped_env.h"
 #include "tools/sample-service/fault_pages.h"
 #include "tools/sample-service/sample_pages.h"
+#include "tools/sample-service/service_process.h"
 
 Q_DECLARE_METATYPE(TextArray)
 

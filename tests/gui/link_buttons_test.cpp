@@ -1,12 +1,15 @@
 // The link buttons (按钮3, 按钮4, 按钮5) in the real main window hand their
 // address to the desktop, also while a run is paused between two keywords,
-// when the export works as well and the run then goes on to its end.
+// when the export works as well and the run then goes on to its end, and
+// while a request waits for its answer.
 #include <QApplication>
 #include <QDesktopServices>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <functional>
 #include <optional>
 
 #include "app/globals.h"
@@ -15,8 +18,8 @@
 #include "tests/gui/gui_test.h"
 #include "tests/gui/test_files.h"
 #include "tests/gui/window_controls.h"
-#include "tests/support/sample_service.h"
 #include "tests/support/scoped_env.h"
+#include "tools/sample-service/service_process.h"
 
 class LinkButtonsTest : public QObject {
   Q_OBJECT
@@ -83,18 +86,9 @@ class LinkButtonsTest : public QObject {
     // the three link buttons.
     QByteArray shownAtExport;
     QTimer watch;
-    connect(&watch, &QTimer::timeout, this, [&] {
-      if (QApplication::activeModalWidget() ||
-          ReadText(Control::KeywordBox).size() == shownByTheFirstRun) {
-        return;
-      }
-      watch.stop();
-      shownAtExport = QByteArray::fromStdString(ReadText(Control::KeywordBox));
-      for (const char* name : {"按钮2", "按钮5", "按钮3", "按钮4"}) {
-        QTest::mouseClick(WindowControl(name), Qt::LeftButton);
-      }
-    });
-    watch.start(20);
+    ExportAndLinksOnceReady(
+        watch, [&] { return ReadText(Control::KeywordBox).size() != shownByTheFirstRun; },
+        [&] { shownAtExport = QByteArray::fromStdString(ReadText(Control::KeywordBox)); });
     QStringList transcript;
     const std::optional<QString> path = temp.filePath("during");
     ModalScript script(
@@ -111,7 +105,54 @@ class LinkButtonsTest : public QObject {
              "the run did not go on after the export");
   }
 
+  // A request that the service never answers holds the run for its 20-second
+  // limit; meanwhile the window answers: the status line names the domain,
+  // the export saves what the box holds and the link buttons work.
+  void exportLinksAndStatusDuringARequest() {
+    SampleService service(SampleService::Options{.log = true});
+    ScopedEnv proxy("http_proxy", service.proxyUrl());
+    QTemporaryDir temp;
+    ExtractionFinished = true;  // as after an earlier run
+    WriteText(Control::KeywordBox, "kept\r\n");
+    WriteText(Control::DomainBox, "hang.test");
+
+    QString statusDuringRequest;
+    QTimer watch;
+    ExportAndLinksOnceReady(
+        watch, [&] { return !service.Requests().empty(); },
+        [&] { statusDuringRequest = WindowControl<QLabel>("标签3")->text(); });
+    QStringList transcript;
+    const std::optional<QString> path = temp.filePath("waiting");
+    ModalScript script(
+        {Answer(path, transcript), Answer(path, transcript), Answer(path, transcript)});
+    QTest::mouseClick(WindowControl("按钮1"), Qt::LeftButton);
+
+    QCOMPARE(statusDuringRequest,
+             QString::fromUtf8("当前域名:hang.test     当前提取的关键词页面:1"));
+    QCOMPARE(transcript + script.problems,
+             (QStringList{kSaveDialog, MessageEntry("提示：", "成功导出！", "no icon"),
+                          MessageEntry("提示", "提取完毕！", "information")}));
+    QCOMPARE(ReadTestFile(temp.filePath("waiting.txt")), QByteArray("kept\r\n"));
+    QCOMPARE(opened_, (QStringList{"http://www.example.org", "tencent://message/?uin=10000",
+                                   "http://bbs.example.org"}));
+  }
+
  private:
+  // Polls from `watch` until no modal widget is open and ready() holds; then
+  // calls record() and clicks the export and the three link buttons.
+  void ExportAndLinksOnceReady(QTimer& watch, std::function<bool()> ready,
+                               std::function<void()> record) {
+    connect(&watch, &QTimer::timeout, this, [&watch, ready, record] {
+      if (QApplication::activeModalWidget() || !ready()) return;
+      watch.stop();
+      record();
+      for (const char* name : {"按钮2", "按钮5", "按钮3", "按钮4"}) {
+        QTest::mouseClick(WindowControl(name), Qt::LeftButton);
+      }
+    });
+    watch.start(20);
+  }
+
   // One page of twelve keywords at the sample service.
   static inline const Text kRunDomain = "b.com";
 

@@ -10,11 +10,11 @@
 #include <map>
 #include <vector>
 
-#include "tests/support/sample_service.h"
 #include "tests/web/loopback_responder.h"
 #include "tests/web/unused_port.h"
 #include "tools/sample-service/fault_pages.h"
 #include "tools/sample-service/sample_pages.h"
+#include "tools/sample-service/service_process.h"
 
 namespace {
 
