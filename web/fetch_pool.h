@@ -43,8 +43,9 @@ class FetchPool {
   // waitMs for activity when nothing has finished yet, and runs the done of
   // every finished request, in the order they finished; a done may Add more
   // requests, which are started before Perform returns. A done must not call
-  // Perform or destroy the pool. Gives the number of requests still queued or
-  // running.
+  // Perform or destroy the pool. Gives the number of requests whose done has
+  // not run yet (queued, running, or refused while being started), so a loop
+  // may stop at 0.
   size_t Perform(int waitMs);
 
   static constexpr char kNotSentFailure[] =

@@ -4,7 +4,8 @@
 // back through the same aggregate. Each call stands alone: it creates its own
 // request object and releases it before returning; no cookie or connection
 // survives from one call to the next. Blocks the calling thread until the
-// response arrives or a time-out runs out.
+// response arrives or a time-out runs out, calling the installed waiting
+// routine (web/waiting.h) meanwhile.
 #ifndef RUZIDUZ_WEB_WEB_ACCESS_H_
 #define RUZIDUZ_WEB_WEB_ACCESS_H_
 

@@ -12,8 +12,10 @@ struct WebResponse {
   // The final response's body, whatever its status; empty when the transfer
   // failed.
   ByteSet body;
-  // The final response's HTTP status; 0 when no response was read (a failed
-  // transfer), and also when the caller could not learn it.
+  // The final response's HTTP status; 0 when no status line was read (a
+  // transfer that failed before one), and also when the caller could not
+  // learn it. A transfer cut off after its status line keeps that status:
+  // failure is what says it failed.
   int status = 0;
   // libcurl's reason when the transfer failed ("Timeout was reached",
   // "Failure when receiving data from the peer"); empty otherwise.
