@@ -7,23 +7,15 @@
 #include <string_view>
 
 #include "text/text.h"
+#include "web/curl_transfer.h"
 #include "web/wire_text.h"
 
 namespace {
 
-using EasyHandle = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
-using HeaderList = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
-
-// What the callbacks of one transfer collect.
-struct Transfer {
-  ByteSet body;
-  std::vector<std::string> headerLines;
-};
-
 // Body bytes. Returning less than was offered makes libcurl abort with
 // CURLE_WRITE_ERROR, which is how an oversized body fails the request.
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
-  auto* transfer = static_cast<Transfer*>(user);
+  auto* transfer = static_cast<CurlTransfer*>(user);
   const size_t bytes = size * count;
   if (bytes > CurlRequestObject::kMaxBodyBytes - transfer->body.size()) return 0;
   transfer->body.insert(transfer->body.end(), data, data + bytes);
@@ -37,7 +29,7 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
 // (libcurl skips redirect bodies, but nothing is lost by making sure). The
 // blank line that ends a block is not kept.
 size_t OnHeader(char* data, size_t size, size_t count, void* user) {
-  auto* transfer = static_cast<Transfer*>(user);
+  auto* transfer = static_cast<CurlTransfer*>(user);
   const size_t bytes = size * count;
   std::string line(data, bytes);
   if (line.ends_with('\n')) line.pop_back();
@@ -114,12 +106,7 @@ void SetTimeLimits(CURL* curl, int resolveMs, int connectMs, int sendMs, int rec
 
 }  // namespace
 
-CurlRequestObject::CurlRequestObject() {
-  // Once per process, never cleaned up: this libcurl is built thread-safe, and
-  // requests may run until the process ends.
-  static const CURLcode initialised = curl_global_init(CURL_GLOBAL_DEFAULT);
-  (void)initialised;
-}
+CurlRequestObject::CurlRequestObject() { SetUpCurl(); }
 
 void CurlRequestObject::SetTimeouts(int resolveMs, int connectMs, int sendMs, int receiveMs) {
   resolveMs_ = resolveMs;
@@ -175,17 +162,18 @@ void CurlRequestObject::SetRequestHeader(const Text& name, const Text& value) {
   headerNames_.push_back(ToUpper(*wireName));
 }
 
-void CurlRequestObject::Send(const Text& body) {
-  const std::optional<std::string> wireBody = TextToWire(body);
-  if (wireBody) {
-    Perform(*wireBody);
-  } else {
-    ForgetResponse();
-  }
+void CurlRequestObject::Send(const Text& body) { Perform(PrepareTransfer(body)); }
+
+void CurlRequestObject::Send(const ByteSet& body) { Perform(PrepareTransfer(body)); }
+
+std::unique_ptr<CurlTransfer> CurlRequestObject::PrepareTransfer(const Text& body) const {
+  std::optional<std::string> wireBody = TextToWire(body);
+  if (!wireBody) return nullptr;
+  return NewTransfer(std::move(*wireBody));
 }
 
-void CurlRequestObject::Send(const ByteSet& body) {
-  Perform(std::string(body.begin(), body.end()));
+std::unique_ptr<CurlTransfer> CurlRequestObject::PrepareTransfer(const ByteSet& body) const {
+  return NewTransfer(std::string(body.begin(), body.end()));
 }
 
 ByteSet CurlRequestObject::ResponseBody() { return hasResponse_ ? responseBody_ : ByteSet(); }
@@ -216,14 +204,14 @@ curl_slist* CurlRequestObject::BuildHeaderList() const {
   return list;
 }
 
-void CurlRequestObject::Perform(const std::string& body) {
-  ForgetResponse();
-  if (!opened_) return;
-  EasyHandle handle(curl_easy_init(), curl_easy_cleanup);
-  if (!handle) return;
-  CURL* curl = handle.get();
-  HeaderList headers(BuildHeaderList(), curl_slist_free_all);
-  Transfer transfer;
+std::unique_ptr<CurlTransfer> CurlRequestObject::NewTransfer(std::string wireBody) const {
+  if (!opened_) return nullptr;
+  auto transfer = std::make_unique<CurlTransfer>();
+  transfer->easy.reset(curl_easy_init());
+  if (!transfer->easy) return nullptr;
+  CURL* curl = transfer->easy.get();
+  transfer->headers.reset(BuildHeaderList());
+  transfer->requestBody = std::move(wireBody);
 
   curl_easy_setopt(curl, CURLOPT_URL, url_.c_str());
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
@@ -233,12 +221,13 @@ void CurlRequestObject::Perform(const std::string& body) {
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, followRedirects_ ? 1L : 0L);
   curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
   curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxBodyBytes));
-  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, transfer->headers.get());
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, transfer.get());
   curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
-  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
-  SetMethodAndBody(curl, method_, body);
+  curl_easy_setopt(curl, CURLOPT_HEADERDATA, transfer.get());
+  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, transfer->errorText);
+  SetMethodAndBody(curl, method_, transfer->requestBody);
   SetTimeLimits(curl, resolveMs_, connectMs_, sendMs_, receiveMs_);
   if (proxy_) curl_easy_setopt(curl, CURLOPT_PROXY, proxy_->c_str());
   if (proxyCredentials_) {
@@ -249,9 +238,13 @@ void CurlRequestObject::Perform(const std::string& body) {
     curl_easy_setopt(curl, CURLOPT_USERNAME, serverCredentials_->user.c_str());
     curl_easy_setopt(curl, CURLOPT_PASSWORD, serverCredentials_->password.c_str());
   }
+  return transfer;
+}
 
-  if (curl_easy_perform(curl) != CURLE_OK) return;
+void CurlRequestObject::Perform(std::unique_ptr<CurlTransfer> transfer) {
+  ForgetResponse();
+  if (!transfer || RunAlone(*transfer) != CURLE_OK) return;
   hasResponse_ = true;
-  responseBody_ = std::move(transfer.body);
-  responseHeaderLines_ = std::move(transfer.headerLines);
+  responseBody_ = std::move(transfer->body);
+  responseHeaderLines_ = std::move(transfer->headerLines);
 }

@@ -1,6 +1,7 @@
 // The request object over libcurl. Configuration is kept in the object and
 // handed to a fresh easy handle by Send, so members may be called in any
-// order before it; each Send is one transfer on a new connection.
+// order before it; each Send is one transfer on a new connection, during which
+// the installed waiting routine (web/waiting.h) is called.
 //
 // Wire behaviour: HTTP/1.1 (header names reach GetAllResponseHeaders in the
 // server's own spelling), http and https only, redirects followed up to 10
@@ -21,6 +22,7 @@
 #ifndef RUZIDUZ_WEB_CURL_REQUEST_OBJECT_H_
 #define RUZIDUZ_WEB_CURL_REQUEST_OBJECT_H_
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,6 +30,7 @@
 #include "web/request_object.h"
 
 struct curl_slist;
+struct CurlTransfer;
 
 class CurlRequestObject : public RequestObject {
  public:
@@ -44,6 +47,13 @@ class CurlRequestObject : public RequestObject {
   ByteSet ResponseBody() override;
   Text GetAllResponseHeaders() override;
 
+  // A transfer of the opened request with a text body (as UTF-8) or a byte
+  // body, configured exactly as Send configures its own, for a caller that
+  // runs it elsewhere (the fetch pool). nullptr when no request is open, the
+  // text body cannot be converted or libcurl cannot make a handle.
+  std::unique_ptr<CurlTransfer> PrepareTransfer(const Text& body) const;
+  std::unique_ptr<CurlTransfer> PrepareTransfer(const ByteSet& body) const;
+
   // The largest response body accepted.
   static constexpr size_t kMaxBodyBytes = size_t{64} << 20;
   static constexpr long kMaxRedirects = 10;
@@ -56,9 +66,10 @@ class CurlRequestObject : public RequestObject {
   void ForgetResponse();
   // A new list of the header lines to send; the caller frees it.
   curl_slist* BuildHeaderList() const;
-  // Runs the opened request with the given body and keeps its response, or
-  // forgets any response when the transfer fails.
-  void Perform(const std::string& body);
+  std::unique_ptr<CurlTransfer> NewTransfer(std::string wireBody) const;
+  // Runs the transfer and keeps its response, or forgets any response when
+  // there is no transfer or it fails.
+  void Perform(std::unique_ptr<CurlTransfer> transfer);
 
   int resolveMs_ = 30000, connectMs_ = 30000, sendMs_ = 30000, receiveMs_ = 30000;
   std::optional<std::string> proxy_;  // unset: the environment decides; "": none

@@ -86,35 +86,7 @@ void ParseResponseHeaders(WebRequest& request) {
 ByteSet WebAccess(WebRequest& request) {
   std::unique_ptr<RequestObject> object = CreateRequestObject(kWinHttpRequestProgId);
   if (!object) return ByteSet();
-
-  request.method = ToUpper(request.method);
-  if (IsEmptyText(request.method)) request.method = kDefaultMethod;
-
-  if (request.timeoutSeconds != kKeepObjectTimeouts) {
-    const int t = TimeoutMs(request.timeoutSeconds);
-    object->SetTimeouts(t, t, t, t);
-  }
-
-  if (IsEmptyText(request.headerSet)) request.headerSet = kDesktopHeaderSet;
-
-  if (!IsEmptyText(request.proxyAddress)) {
-    object->SetProxy(kProxyNamed, request.proxyAddress);
-    if (!IsEmptyText(request.proxyUser)) {
-      object->SetCredentials(request.proxyUser, request.proxyPassword,
-                             request.credentialFlags.value_or(kCredentialsForProxy));
-    }
-  }
-
-  object->Open(request.method, request.url, false);
-  if (request.noRedirect) object->Option(kOptionEnableRedirects, false);
-
-  if (IsEmptyText(request.headers)) {
-    const Text& block = CompareText(request.headerSet, kDesktopHeaderSet) == 0 ? kDesktopHeaderBlock
-                                                                               : kMobileHeaderBlock;
-    request.headers = ConcatText(Text("Referer: "), request.url, block);
-  }
-  if (!IsEmptyText(request.cookies)) object->SetRequestHeader("Cookie", request.cookies);
-  ApplyHeaders(*object, request.headers);
+  PrepareRequestObject(*object, request);
 
   if (!request.bodyBytes.empty()) {
     object->Send(request.bodyBytes);
@@ -127,4 +99,35 @@ ByteSet WebAccess(WebRequest& request) {
   ParseResponseHeaders(request);
   object.reset();
   return body;
+}
+
+void PrepareRequestObject(RequestObject& object, WebRequest& request) {
+  request.method = ToUpper(request.method);
+  if (IsEmptyText(request.method)) request.method = kDefaultMethod;
+
+  if (request.timeoutSeconds != kKeepObjectTimeouts) {
+    const int t = TimeoutMs(request.timeoutSeconds);
+    object.SetTimeouts(t, t, t, t);
+  }
+
+  if (IsEmptyText(request.headerSet)) request.headerSet = kDesktopHeaderSet;
+
+  if (!IsEmptyText(request.proxyAddress)) {
+    object.SetProxy(kProxyNamed, request.proxyAddress);
+    if (!IsEmptyText(request.proxyUser)) {
+      object.SetCredentials(request.proxyUser, request.proxyPassword,
+                            request.credentialFlags.value_or(kCredentialsForProxy));
+    }
+  }
+
+  object.Open(request.method, request.url, false);
+  if (request.noRedirect) object.Option(kOptionEnableRedirects, false);
+
+  if (IsEmptyText(request.headers)) {
+    const Text& block = CompareText(request.headerSet, kDesktopHeaderSet) == 0 ? kDesktopHeaderBlock
+                                                                               : kMobileHeaderBlock;
+    request.headers = ConcatText(Text("Referer: "), request.url, block);
+  }
+  if (!IsEmptyText(request.cookies)) object.SetRequestHeader("Cookie", request.cookies);
+  ApplyHeaders(object, request.headers);
 }

@@ -12,6 +12,8 @@
 
 #include "text/text.h"
 
+class RequestObject;
+
 // The sixteen parameters of a request. An omitted text or byte set reads as
 // empty, an omitted number as 0, an omitted bool as false.
 struct WebRequest {
@@ -31,5 +33,12 @@ struct WebRequest {
 // the object cannot be created the result is empty and no field changes;
 // when the request fails the result is empty.
 ByteSet WebAccess(WebRequest& request);
+
+// Everything WebAccess does to its request object before it sends: the same
+// write-backs into `request`, then time-outs, proxy, method and address,
+// redirect option, cookies and header lines (the default block when none were
+// given). Leaves `object` opened and ready for Send; the fetch pool prepares
+// its requests with it, so they put the window's own bytes on the wire.
+void PrepareRequestObject(RequestObject& object, WebRequest& request);
 
 #endif  // RUZIDUZ_WEB_WEB_ACCESS_H_

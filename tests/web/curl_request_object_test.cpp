@@ -184,7 +184,8 @@ TEST(CurlRequestObjectTest, FailedSendLeavesNoResponse) {
 }
 
 TEST(CurlRequestObjectTest, EndlessChunkedBodyFailsAtTheCap) {
-  LoopbackResponder responder("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n", true);
+  LoopbackResponder responder("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n",
+                              {.endlessChunks = true});
   const long peakBefore = PeakResidentKiB();
   CurlRequestObject object;
   object.SetTimeouts(5000, 5000, 5000, 5000);

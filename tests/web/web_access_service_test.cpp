@@ -2,15 +2,13 @@
 // request, redirects, proxies, and the fault domains that end in a time-out, a
 // refused connection or an oversized body.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 
 #include "tests/support/sample_service.h"
 #include "tests/support/scoped_env.h"
 #include "tests/web/peak_resident.h"
+#include "tests/web/unused_port.h"
 #include "tools/sample-service/fault_pages.h"
 #include "tools/sample-service/sample_pages.h"
 #include "web/web_access.h"
@@ -198,26 +196,6 @@ TEST_F(WebAccessServiceTest, HugeBodyKeepsMemoryBounded) {
   EXPECT_TRUE(WebAccess(request).empty());
   EXPECT_LT(PeakResidentKiB() - peakBefore, 256 * 1024);
 }
-
-// A port nothing listens on: bound, never listened to, closed at the end.
-class UnusedPort {
- public:
-  UnusedPort() : socket_(socket(AF_INET, SOCK_STREAM, 0)) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    bind(socket_, reinterpret_cast<sockaddr*>(&address), length);
-    getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
-  }
-  ~UnusedPort() { close(socket_); }
-  int port() const { return port_; }
-
- private:
-  int socket_;
-  int port_ = 0;
-};
 
 TEST(WebAccessRefusedTest, RefusedPortGivesEmptyAtOnce) {
   UnusedPort unused;
