@@ -7,8 +7,13 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
 #include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <set>
 #include <thread>
 
 #include "tests/sample-service/http_fetch.h"
@@ -270,6 +275,97 @@ TEST(SampleServiceTest, HeaderCutShortIsLoggedAndLeftUnanswered) {
   EXPECT_EQ(service.LogLines(),
             std::vector<std::string>{"<bad request>\tincomplete request header\t"
                                      "GET /baidu/a.com/ HTTP/1.1\tHost: h\tX-Half"});
+}
+
+// A request that asks the service to close the connection after its answer,
+// so a read of the answer ends when the answer does.
+std::string ClosingRequest(const std::string& domain) {
+  return "GET " + kRank + "/baidu/" + domain +
+         "/ HTTP/1.1\r\nHost: rank.example.com\r\nConnection: close\r\n\r\n";
+}
+
+std::string BodyOf(const std::string& answer) {
+  const std::size_t end = answer.find("\r\n\r\n");
+  return end == std::string::npos ? "" : answer.substr(end + 4);
+}
+
+// Two connections, one serving thread: each answer comes after the delay, and
+// the second is not queued behind the first, so the delay is a timer, not a
+// sleep that holds the thread.
+TEST(SampleServiceTest, DelayHoldsEachAnswerButNoOtherConnection) {
+  using std::chrono::milliseconds;
+  constexpr int kDelayMs = 400;
+  SampleService service({.delayMs = kDelayMs, .threads = 1});
+  RawConnection first(service.port()), second(service.port());
+  ASSERT_TRUE(first.connected() && second.connected());
+  const auto start = std::chrono::steady_clock::now();
+  first.Send(ClosingRequest("a.com"));
+  second.Send(ClosingRequest("b.com"));
+  const std::string firstAnswer = first.Receive(5000);
+  const auto firstDone = std::chrono::steady_clock::now();
+  const std::string secondAnswer = second.Receive(5000);
+  const auto secondDone = std::chrono::steady_clock::now();
+
+  EXPECT_EQ(BodyOf(firstAnswer), RankingPage("a.com", 1));
+  EXPECT_EQ(BodyOf(secondAnswer), RankingPage("b.com", 1));
+  EXPECT_GE(firstDone - start, milliseconds(kDelayMs));
+  EXPECT_LT(secondDone - start, milliseconds(2 * kDelayMs));
+}
+
+// Connections served on several threads at once: every answer right, and the
+// log still one whole line a request.
+TEST(SampleServiceTest, ManyConnectionsOnSeveralThreads) {
+  SampleService service({.log = true, .threads = 4});
+  static const std::vector<std::string> domains = {"a.com", "b.com",       "c.com",
+                                                   "x.cn",  "example.org", "shop.example.cn"};
+  std::vector<std::unique_ptr<RawConnection>> connections;
+  for (int round = 0; round < 4; ++round) {
+    for (const std::string& domain : domains) {
+      connections.push_back(std::make_unique<RawConnection>(service.port()));
+      ASSERT_TRUE(connections.back()->connected());
+      connections.back()->Send(ClosingRequest(domain));
+    }
+  }
+  for (std::size_t i = 0; i < connections.size(); ++i) {
+    const std::string& domain = domains[i % domains.size()];
+    EXPECT_EQ(BodyOf(connections[i]->Receive(5000)), RankingPage(domain, 1)) << domain;
+  }
+  std::multiset<std::string> targets, expected;
+  for (const LoggedRequest& request : service.Requests()) {
+    EXPECT_EQ(request.method, "GET");
+    EXPECT_EQ(request.Header("Connection"), "close");
+    targets.insert(request.target);
+  }
+  for (std::size_t i = 0; i < connections.size(); ++i) {
+    expected.insert(kRank + "/baidu/" + domains[i % domains.size()] + "/");
+  }
+  EXPECT_EQ(targets, expected);
+}
+
+// Command lines the service refuses with exit 2 before it listens. Each runs
+// under `timeout`, so one the service wrongly takes ends the test instead of
+// serving for ever.
+TEST(SampleServiceTest, RefusedCommandLinesExitTwo) {
+  static const struct {
+    const char* name;
+    std::string arguments;
+  } refused[] = {
+      {"no port", "--delay-ms 10"},
+      {"option without its value", "--port 0 --delay-ms"},
+      {"negative delay", "--port 0 --delay-ms -1"},
+      {"delay not a number", "--port 0 --delay-ms 10ms"},
+      {"no threads", "--port 0 --threads 0"},
+      {"threads twice", "--port 0 --threads 1 --threads 2"},
+      {"unknown option", "--port 0 --workers 2"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.name);
+    const std::string command = std::string("timeout 10 ") + RUZIDUZ_SAMPLE_SERVICE_PATH + " " +
+                                c.arguments + " >/dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+  }
 }
 
 }  // namespace

@@ -131,6 +131,14 @@ SampleService::SampleService(Options options) {
     args.push_back("--log");
     args.push_back(logPath_);
   }
+  if (options.delayMs > 0) {
+    args.push_back("--delay-ms");
+    args.push_back(std::to_string(options.delayMs));
+  }
+  if (options.threads > 0) {
+    args.push_back("--threads");
+    args.push_back(std::to_string(options.threads));
+  }
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

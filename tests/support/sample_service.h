@@ -1,10 +1,10 @@
 // SampleService: runs the sample ranking service (tools/sample-service) as a
 // child process for one test, on a free port of 127.0.0.1.
 //
-// The constructor starts the binary with `--port 0` (and `--log FILE` when a
-// log is asked for), reads its first output line "listening on 127.0.0.1:PORT"
-// and keeps the port. The destructor stops the child with SIGTERM and waits
-// for it; Stop() does the same earlier and gives the exit status. The child is
+// The constructor starts the binary with `--port 0` (and `--log FILE`,
+// `--delay-ms` and `--threads` as the options ask), reads its first output
+// line "listening on 127.0.0.1:PORT" and keeps the port. The destructor stops the child with
+// SIGTERM and waits for it; Stop() does the same earlier and gives the exit status. The child is
 // also sent SIGTERM when the thread that started it ends, so a crashed test
 // leaves no service behind: create it on a thread that outlives the test.
 //
@@ -43,6 +43,8 @@ class SampleService {
  public:
   struct Options {
     bool log = false;  // record every request in a temporary log file
+    int delayMs = 0;   // --delay-ms: every answer held this long
+    int threads = 0;   // --threads; 0 leaves the service's default (one per core)
   };
 
   SampleService() : SampleService(Options{}) {}

@@ -1,25 +1,32 @@
 // sample-service: a stand-in for the SEO statistics service, for tests,
 // benchmarks and the offline demo. See README.md beside this file.
 //
-//   sample-service --port N [--log FILE]
+//   sample-service --port N [--log FILE] [--delay-ms MS] [--threads N]
 //
 // Listens on 127.0.0.1:N (0 picks a free port), prints
 // "listening on 127.0.0.1:PORT" as its first line and serves until SIGINT
 // or SIGTERM, then exits 0. Exit 2: bad arguments; exit 1: cannot listen or
-// cannot open the log.
+// cannot open the log. Connections are served by N threads (one per core
+// unless told), each answer held MS milliseconds first.
 // Boost 1.74's awaitable.hpp uses std::exchange without including <utility>.
 #include <utility>
 
+#include <algorithm>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/signal_set.hpp>
 #include <charconv>
+#include <chrono>
 #include <csignal>
 #include <iostream>
+#include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include "tools/sample-service/request_log.h"
 #include "tools/sample-service/session.h"
@@ -29,30 +36,50 @@ using tcp = net::ip::tcp;
 
 namespace {
 
+// An hour of delay, and more threads than any machine here has cores, are
+// surely typing mistakes.
+constexpr int kMostDelayMs = 3600 * 1000;
+constexpr int kMostThreads = 256;
+
 struct Arguments {
-  int port = -1;
+  int port = -1;  // -1: the command line is not one the service takes
   std::string logPath;
+  int delayMs = 0;
+  int threads = 0;  // 0: one per core
 };
 
-// Gives port -1 for a command line that is not "--port N [--log FILE]".
+// A whole decimal number from low to high, or nothing.
+std::optional<int> Number(std::string_view text, int low, int high) {
+  int number = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  if (error != std::errc() || end != text.data() + text.size() || number < low || number > high) {
+    return std::nullopt;
+  }
+  return number;
+}
+
+// Options come in pairs, each at most once, and --port is required; anything
+// else gives port -1.
 Arguments ParseArguments(int argc, char** argv) {
+  if (argc % 2 == 0) return Arguments{};
   Arguments args;
-  bool portGiven = false;
+  std::set<std::string_view> seen;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string_view option = argv[i], value = argv[i + 1];
-    if (option == "--port" && !portGiven) {
-      int port = -1;
-      auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), port);
-      if (error != std::errc() || end != value.data() + value.size() || port > 65535) port = -1;
-      args.port = port;
-      portGiven = true;
-    } else if (option == "--log" && args.logPath.empty() && !value.empty()) {
+    if (!seen.insert(option).second) return Arguments{};
+    std::optional<int> number;
+    if (option == "--port" && (number = Number(value, 0, 65535))) {
+      args.port = *number;
+    } else if (option == "--log" && !value.empty()) {
       args.logPath = value;
+    } else if (option == "--delay-ms" && (number = Number(value, 0, kMostDelayMs))) {
+      args.delayMs = *number;
+    } else if (option == "--threads" && (number = Number(value, 1, kMostThreads))) {
+      args.threads = *number;
     } else {
       return Arguments{};
     }
   }
-  if (argc % 2 == 0) return Arguments{};
   return args;
 }
 
@@ -61,10 +88,16 @@ Arguments ParseArguments(int argc, char** argv) {
 int main(int argc, char** argv) {
   const Arguments args = ParseArguments(argc, argv);
   if (args.port < 0) {
-    std::cerr << "usage: sample-service --port N [--log FILE]   (N = 0 picks a free port)\n";
+    std::cerr << "usage: sample-service --port N [--log FILE] [--delay-ms MS] [--threads N]\n"
+                 "  (port 0 picks a free port; delay 0 to "
+              << kMostDelayMs << " ms; 1 to " << kMostThreads
+              << " threads, one per core by default)\n";
     return 2;
   }
-  net::io_context context(1);
+  const int threads = args.threads > 0
+                          ? args.threads
+                          : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+  net::io_context context(threads);
   // Signals are caught before the port is announced, so a client that stops
   // the service as soon as it has read the port still gets exit code 0.
   net::signal_set signals(context, SIGINT, SIGTERM);
@@ -88,8 +121,12 @@ int main(int argc, char** argv) {
               << "\n";
     return 1;
   }
-  net::co_spawn(context, AcceptLoop(acceptor, log), net::detached);
+  net::co_spawn(context, AcceptLoop(acceptor, log, std::chrono::milliseconds(args.delayMs)),
+                net::detached);
   std::cout << "listening on 127.0.0.1:" << acceptor.local_endpoint().port() << std::endl;
+  std::vector<std::thread> helpers;
+  for (int i = 1; i < threads; ++i) helpers.emplace_back([&context] { context.run(); });
   context.run();
+  for (std::thread& helper : helpers) helper.join();
   return 0;
 }

@@ -77,6 +77,7 @@ void RequestLog::RecordBadRequest(std::string_view reason, std::string_view raw)
 
 void RequestLog::WriteLine(const std::string& line) {
   if (!file_) return;
+  const std::lock_guard<std::mutex> lock(mutex_);
   std::fputs(line.c_str(), file_);
   std::fputc('\n', file_);
   // Tests read the log while the service runs.

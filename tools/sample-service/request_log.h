@@ -15,11 +15,13 @@
 // a line holds only printable ASCII and a CR or LF smuggled into a header
 // value shows up as \r or \n inside one field.
 //
-// Not thread-safe: the service writes it from its one thread.
+// Thread-safe: each line is written and flushed whole under a lock, so lines
+// from connections served on different threads never interleave.
 #ifndef RUZIDUZ_TOOLS_SAMPLE_SERVICE_REQUEST_LOG_H_
 #define RUZIDUZ_TOOLS_SAMPLE_SERVICE_REQUEST_LOG_H_
 
 #include <cstdio>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -43,6 +45,7 @@ class RequestLog {
  private:
   void WriteLine(const std::string& line);
 
+  std::mutex mutex_;
   std::FILE* file_ = nullptr;
   bool ok_ = true;
 };

@@ -3,6 +3,7 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/redirect_error.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http/parser.hpp>
@@ -83,7 +84,7 @@ awaitable<bool> ReadRequest(tcp::socket& socket, beast::flat_buffer& buffer,
 }
 
 // Serves requests on one connection until it closes or an answer ends it.
-awaitable<void> Session(tcp::socket socket, RequestLog& log) {
+awaitable<void> Session(tcp::socket socket, RequestLog& log, std::chrono::milliseconds delay) {
   beast::flat_buffer buffer;
   try {
     for (;;) {
@@ -91,6 +92,10 @@ awaitable<void> Session(tcp::socket socket, RequestLog& log) {
       if (!co_await ReadRequest(socket, buffer, parser, log)) co_return;
       const auto& request = parser.get();
       const RequestInfo info{request.version(), request.keep_alive()};
+      if (delay.count() > 0) {
+        net::steady_timer timer(socket.get_executor(), delay);
+        co_await timer.async_wait(use_awaitable);
+      }
       if (!co_await Respond(socket, RouteTarget(View(request.target())), info)) break;
     }
     if (socket.is_open()) socket.shutdown(tcp::socket::shutdown_send);
@@ -101,7 +106,8 @@ awaitable<void> Session(tcp::socket socket, RequestLog& log) {
 
 }  // namespace
 
-awaitable<void> AcceptLoop(tcp::acceptor& acceptor, RequestLog& log) {
+awaitable<void> AcceptLoop(tcp::acceptor& acceptor, RequestLog& log,
+                           std::chrono::milliseconds delay) {
   for (;;) {
     beast::error_code error;
     tcp::socket socket = co_await acceptor.async_accept(net::redirect_error(use_awaitable, error));
@@ -112,6 +118,6 @@ awaitable<void> AcceptLoop(tcp::acceptor& acceptor, RequestLog& log) {
       std::cerr << "sample-service: accept: " << error.message() << "\n";
       continue;
     }
-    net::co_spawn(acceptor.get_executor(), Session(std::move(socket), log), net::detached);
+    net::co_spawn(acceptor.get_executor(), Session(std::move(socket), log, delay), net::detached);
   }
 }

@@ -1,7 +1,8 @@
 // Connections of the sample ranking service: the accept loop and one
-// coroutine per connection, all on one thread. A connection that is never
-// answered (hang.test) or never ends (trickle.test) only holds its own
-// coroutine, so every other connection goes on being served.
+// coroutine per connection, on however many threads run the io_context. A
+// connection that is never answered (hang.test), never ends (trickle.test)
+// or waits out the answer delay only holds its own coroutine, so every other
+// connection goes on being served.
 #ifndef RUZIDUZ_TOOLS_SAMPLE_SERVICE_SESSION_H_
 #define RUZIDUZ_TOOLS_SAMPLE_SERVICE_SESSION_H_
 
@@ -10,11 +11,15 @@
 
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <chrono>
 
 #include "tools/sample-service/request_log.h"
 
 // Accepts connections on `acceptor` and serves each until it closes; runs
-// until the io_context stops. `log` must outlive it.
-boost::asio::awaitable<void> AcceptLoop(boost::asio::ip::tcp::acceptor& acceptor, RequestLog& log);
+// until the io_context stops. Every answer to a request that parsed waits
+// `delay` on a timer before it is sent (a refused request's 400 goes at once).
+// `log` must outlive it.
+boost::asio::awaitable<void> AcceptLoop(boost::asio::ip::tcp::acceptor& acceptor, RequestLog& log,
+                                        std::chrono::milliseconds delay);
 
 #endif  // RUZIDUZ_TOOLS_SAMPLE_SERVICE_SESSION_H_
