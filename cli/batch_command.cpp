@@ -54,6 +54,7 @@ int RunBatchCommand(const std::vector<std::string>& args) {
   const std::variant<ServiceHosts, std::string> hosts = ChooseHosts(options);
   if (const auto* message = std::get_if<std::string>(&hosts)) return Refuse(*message);
 
+  KeepConvertersLoaded();
   std::string bytes;
   if (!ReadWholeInput(options.input, &bytes, &error)) {
     return Interrupted() ? kExitInterrupted : Refuse(error);

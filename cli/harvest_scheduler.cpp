@@ -48,18 +48,22 @@ bool HarvestScheduler::Finished() const {
 void HarvestScheduler::Fill() {
   while (inFlight_ < jobs_) {
     const bool withinBound = held_ + inFlight_ < bound_;
-    const auto waiting = std::find_if(started_.begin(), started_.end(), [](const DomainState& d) {
-      return d.firstPageRead && d.nextToRequest <= d.lastPage;
-    });
-    if (waiting != started_.end() && (waiting == started_.begin() || withinBound)) {
-      Request(*waiting);
-    } else if (nextDomain_ < domains_.size() && (started_.empty() || withinBound)) {
+    const bool canStart = nextDomain_ < domains_.size() && (started_.empty() || withinBound);
+    // A new domain first while too few further pages are known to keep the
+    // jobs busy: a job left waiting for first pages to tell what comes next
+    // is what would make the run longer than its requests need.
+    if (canStart && knownFurtherPages_ < jobs_) {
       started_.emplace_back();
       started_.back().index = nextDomain_++;
       Request(started_.back());
-    } else {
-      return;
+      continue;
     }
+    const auto waiting = std::find_if(started_.begin(), started_.end(), [](const DomainState& d) {
+      return d.firstPageRead && d.nextToRequest <= d.lastPage;
+    });
+    if (waiting == started_.end() || (waiting != started_.begin() && !withinBound)) return;
+    --knownFurtherPages_;
+    Request(*waiting);
   }
 }
 
@@ -88,6 +92,7 @@ void HarvestScheduler::Read(std::size_t index, PageRequest&& page, WebResponse&&
   if (number == 1) {
     domain.firstPageRead = true;
     domain.lastPage = 1 + std::max(0, result.furtherPages);
+    knownFurtherPages_ += domain.lastPage - 1;
   }
   domain.held.emplace(number, std::move(result));
   ++held_;

@@ -10,8 +10,10 @@
 // earlier one is held until the earlier ones have gone to the sink, and no
 // request starts while held pages and requests in flight reach
 // HeldPageBound(jobs), except for the first unfinished domain, whose pages
-// are the ones the held pages wait for. Requests go to the earliest domain
-// first, so the held pages drain as early as they can.
+// are the ones the held pages wait for. Further pages go to the earliest
+// domain first, so the held pages drain as early as they can; a new domain
+// starts first while fewer further pages are known than there are jobs, so
+// no job waits for a first page to tell what comes next.
 //
 // Not thread-safe: everything runs on the thread that calls Run, the sink
 // too.
@@ -84,6 +86,7 @@ class HarvestScheduler {
   std::size_t domainsDone_ = 0;
   int inFlight_ = 0;
   int held_ = 0;
+  int knownFurtherPages_ = 0;  // of started domains, not yet requested
 };
 
 #endif  // RUZIDUZ_CLI_HARVEST_SCHEDULER_H_

@@ -1,6 +1,7 @@
-// POSIX: sigaction, isatty, read/write on descriptors, mkstemp, fsync and
-// rename.
+// POSIX: sigaction, isatty, iconv, read/write on descriptors, mkstemp, fsync
+// and rename.
 #include <fcntl.h>
+#include <iconv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -84,6 +85,11 @@ void InstallInterruptHandlers() {
 bool Interrupted() { return interrupted != 0; }
 
 bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+
+void KeepConvertersLoaded() {
+  // Never closed: the open converters hold their modules until exit.
+  for (const char* encoding : {"GBK", "GB18030"}) iconv_open(encoding, "UTF-8");
+}
 
 bool ReadWholeInput(const std::string& path, std::string* bytes, std::string* error) {
   if (path == "-") {
