@@ -45,7 +45,10 @@ class Service:
             fields = f.read().rsplit(")", 1)[1].split()
         return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
-    def stop(self):
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exception):
         self.process.terminate()
         self.process.wait()
 
@@ -77,11 +80,8 @@ def count_requests(build, cli, domains, work):
     log line is written and flushed for each request, which would slow the
     timed runs."""
     log = os.path.join(work, "count.log")
-    service = Service(build, 0, log)
-    try:
+    with Service(build, 0, log) as service:
         measure([cli, "-q", "-j", "8", domains], service, os.devnull)
-    finally:
-        service.stop()
     with open(log, "rb") as f:
         return sum(1 for _ in f)
 
@@ -121,8 +121,7 @@ def same_bytes(a, b):
 def latency(build, cli, work):
     domains = write_domains(work, 200, "latency.txt")
     requests = count_requests(build, cli, domains, work)
-    service = Service(build, DELAY_MS)
-    try:
+    with Service(build, DELAY_MS) as service:
         print(f"latency-bound: 200 domains ({requests} requests), every answer held "
               f"{DELAY_MS} ms; medians of 3 turns")
         print(f"{'':8}{'wall s':>8}{'floor s':>9}{'/floor':>8}{'peer s':>8}"
@@ -141,15 +140,12 @@ def latency(build, cli, work):
             print(f"-j {jobs:<5}{c.wall:8.2f}{floor:9.2f}{c.wall / floor:7.2f}x{p.wall:8.2f}"
                   f"{p.wall / c.wall:9.1f}x{window:10.0f}{window / c.wall:11.0f}x  {verdict}; "
                   f"same output as the peer: {'yes' if same_bytes(out_cli, out_peer) else 'NO'}")
-    finally:
-        service.stop()
 
 
 def throughput(build, cli, work):
     domains = write_domains(work, 2000, "throughput.txt")
     requests = count_requests(build, cli, domains, work)
-    service = Service(build, 0)
-    try:
+    with Service(build, 0) as service:
         out_cli, out_peer = os.path.join(work, "tp-cli"), os.path.join(work, "tp-py")
         c, p = median_of_turns(3, lambda: measure([cli, "-q", "-j", "8", domains], service, out_cli),
                                lambda: measure(peer_command(domains, 8), service, out_peer))
@@ -162,22 +158,17 @@ def throughput(build, cli, work):
         print(f"pages/s ruziduz-cli / peer: {p.wall / c.wall:.1f}x (goal: at least 3x); "
               f"CPU per page peer / ruziduz-cli: {p.cpu / c.cpu:.1f}x; "
               f"service CPU / ruziduz-cli wall: {c.service_cpu / c.wall:.0%}")
-    finally:
-        service.stop()
 
 
 def memory(build, cli, work):
     domains = write_domains(work, 10000, "memory.txt")
-    service = Service(build, 0)
-    try:
+    with Service(build, 0) as service:
         print("\nmemory: 10,000 domains to standard output")
         for jobs in (8, 64):
             m = measure([cli, "-q", "-j", str(jobs), domains], service, os.devnull)
             verdict = "under 64 MB" if m.peak_kib < 64 * 1024 else "OVER 64 MB"
             print(f"-j {jobs:<5}peak resident {m.peak_kib / 1024:5.1f} MB in {m.wall:.1f} s  "
                   f"{verdict}")
-    finally:
-        service.stop()
 
 
 def main():

@@ -12,8 +12,10 @@ namespace {
 
 constexpr char kProgram[] = "ruziduz-cli";
 
+// Exit 2 with the message; an empty one (standard output's reader has gone)
+// says nothing.
 int Refuse(const std::string& message) {
-  WriteStandardError(std::string(kProgram) + ": " + message + "\n");
+  if (!message.empty()) WriteStandardError(std::string(kProgram) + ": " + message + "\n");
   return kExitUsage;
 }
 

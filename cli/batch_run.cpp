@@ -69,7 +69,7 @@ class RunReport {
 
   // Whether the run goes on; redraws the progress line when it is due.
   bool CarryOn() {
-    if (Interrupted() || !writeError_.empty()) return false;
+    if (Interrupted() || writeFailed_) return false;
     if (showProgress_) WriteStandardError(progress_.Redraw(counts_, ProgressLine::Clock::now()));
     return true;
   }
@@ -80,9 +80,9 @@ class RunReport {
     if (complete) WritePending();
     if (showProgress_) WriteStandardError(progress_.Finish(counts_, ProgressLine::Clock::now()));
     if (Interrupted()) return kExitInterrupted;
-    if (writeError_.empty()) destination_.Finish(&writeError_);
-    if (!writeError_.empty()) {
-      WriteStandardError("ruziduz-cli: " + writeError_ + "\n");
+    if (!writeFailed_) writeFailed_ = !destination_.Finish(&writeError_);
+    if (writeFailed_) {
+      if (!writeError_.empty()) WriteStandardError("ruziduz-cli: " + writeError_ + "\n");
       return kExitUsage;
     }
     return counts_.failedPages > 0 ? kExitSomeFailed : kExitAllRead;
@@ -94,10 +94,10 @@ class RunReport {
   }
 
   void WritePending() {
-    if (!writeError_.empty() || pending_.empty()) return;
+    if (writeFailed_ || pending_.empty()) return;
     // Keywords on standard output may share the terminal with the line.
     ClearProgress();
-    destination_.Write(pending_, &writeError_);
+    writeFailed_ = !destination_.Write(pending_, &writeError_);
     pending_.clear();
   }
 
@@ -107,7 +107,8 @@ class RunReport {
   const bool showProgress_;
   RunCounts counts_;
   std::string pending_;
-  std::string writeError_;  // set by the first failed write
+  bool writeFailed_ = false;
+  std::string writeError_;  // why the first failed write failed; may be empty
 };
 
 }  // namespace

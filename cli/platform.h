@@ -30,6 +30,8 @@ void KeepConvertersLoaded();
 bool ReadWholeInput(const std::string& path, std::string* bytes, std::string* error);
 
 // Writes every byte, going on after a signal unless it was an interruption.
+// When the reader of a pipe has gone (`ruziduz-cli | head`) it fails with an
+// empty message: the reader chose to stop, which is nothing to complain of.
 bool WriteStandardOutput(std::string_view bytes, std::string* error);
 // Best effort: a failure to write a message has nowhere to go.
 void WriteStandardError(std::string_view bytes);

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <vector>
 
 #include "cli/platform.h"
 
@@ -87,8 +88,18 @@ bool Interrupted() { return interrupted != 0; }
 bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
 
 void KeepConvertersLoaded() {
-  // Never closed: the open converters hold their modules until exit.
-  for (const char* encoding : {"GBK", "GB18030"}) iconv_open(encoding, "UTF-8");
+  // Open converters hold their modules; these are closed at exit.
+  static const struct Converters {
+    Converters() {
+      for (const char* encoding : {"GBK", "GB18030"}) open.push_back(iconv_open(encoding, "UTF-8"));
+    }
+    ~Converters() {
+      for (const iconv_t converter : open) {
+        if (converter != reinterpret_cast<iconv_t>(-1)) iconv_close(converter);
+      }
+    }
+    std::vector<iconv_t> open;
+  } converters;
 }
 
 bool ReadWholeInput(const std::string& path, std::string* bytes, std::string* error) {
@@ -105,7 +116,12 @@ bool ReadWholeInput(const std::string& path, std::string* bytes, std::string* er
 }
 
 bool WriteStandardOutput(std::string_view bytes, std::string* error) {
-  return WriteAll(STDOUT_FILENO, bytes) || Fail(error, "cannot write standard output");
+  if (WriteAll(STDOUT_FILENO, bytes)) return true;
+  if (errno == EPIPE) {
+    error->clear();
+    return false;
+  }
+  return Fail(error, "cannot write standard output");
 }
 
 void WriteStandardError(std::string_view bytes) { WriteAll(STDERR_FILENO, bytes); }
