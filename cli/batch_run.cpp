@@ -23,9 +23,12 @@ constexpr std::size_t kWriteThreshold = 1 << 20;
 class Destination {
  public:
   bool Open(const std::optional<std::string>& path, std::string* error) {
+    toTerminal_ = !path && IsTerminal(StandardStream::kOutput);
     if (!path) return true;
     return file_.emplace().Create(*path, error);
   }
+  // Whether the keywords go to the terminal that may show the progress line.
+  bool ToTerminal() const { return toTerminal_; }
   bool Write(std::string_view bytes, std::string* error) {
     if (bytes.empty()) return true;
     return file_ ? file_->Write(bytes, error) : WriteStandardOutput(bytes, error);
@@ -35,6 +38,7 @@ class Destination {
 
  private:
   std::optional<ReplacementFile> file_;
+  bool toTerminal_ = false;
 };
 
 // What the run does with each page and each finished domain, in list order.
@@ -44,7 +48,7 @@ class RunReport {
       : writer_(options.format, options.unique),
         destination_(destination),
         progress_(ProgressLine::Clock::now()),
-        showProgress_(!options.quiet && StandardErrorIsTerminal()) {
+        showProgress_(!options.quiet && IsTerminal(StandardStream::kError)) {
     counts_.domainsTotal = domains;
     pending_ = writer_.Header();
   }
@@ -95,8 +99,7 @@ class RunReport {
 
   void WritePending() {
     if (writeFailed_ || pending_.empty()) return;
-    // Keywords on standard output may share the terminal with the line.
-    ClearProgress();
+    if (destination_.ToTerminal()) ClearProgress();
     writeFailed_ = !destination_.Write(pending_, &writeError_);
     pending_.clear();
   }

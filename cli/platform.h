@@ -17,7 +17,8 @@
 void InstallInterruptHandlers();
 bool Interrupted();
 
-bool StandardErrorIsTerminal();
+enum class StandardStream { kOutput, kError };
+bool IsTerminal(StandardStream stream);
 
 // Keeps the converters to and from GBK and GB18030 loaded until the process
 // ends. Each conversion opens and closes its own converter, and the C

@@ -85,7 +85,9 @@ void InstallInterruptHandlers() {
 
 bool Interrupted() { return interrupted != 0; }
 
-bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+bool IsTerminal(StandardStream stream) {
+  return isatty(stream == StandardStream::kOutput ? STDOUT_FILENO : STDERR_FILENO) == 1;
+}
 
 void KeepConvertersLoaded() {
   // Open converters hold their modules; these are closed at exit.
