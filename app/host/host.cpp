@@ -62,14 +62,16 @@ void MessageHandlerAtStart(QtMsgType type, const QMessageLogContext& context,
 }
 
 // The program's icon at the sizes task bars and window switchers ask for,
-// drawn from the SVG built into the program. QSvgRenderer rather than
+// drawn from the SVG built into the program; Qt scales the largest for
+// anything bigger (256 px alone would cost more than the rest together,
+// about a millisecond of start-up). QSvgRenderer rather than
 // QIcon's SVG plugin: a plugin is loaded at run time, so nothing would tell
 // the package that the program needs it, while a link to QtSvg is seen by
 // dpkg-shlibdeps.
 QIcon ProgramIcon() {
   QSvgRenderer renderer(QStringLiteral(":/ruziduz.svg"));
   QIcon icon;
-  for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+  for (int size : {16, 24, 32, 48, 64, 128}) {
     QPixmap pixmap(size, size);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
