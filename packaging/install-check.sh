@@ -11,8 +11,8 @@
 #      every library the programs need;
 #   2. runs `ruziduz-cli --version`;
 #   3. harvests two domains from the sample service, started inside the chroot;
-#   4. starts the window under xvfb-run and takes a screenshot, copied to
-#      BUILD_DIR/install-check/window.png;
+#   4. starts the window under xvfb-run, harvests the same two domains in it
+#      and takes a screenshot, copied to BUILD_DIR/install-check/window.png;
 #   5. removes the package and checks that nothing of it is left in /usr.
 #
 # The debootstrapped system is kept as a tarball in BUILD_DIR/install-check/,
@@ -101,7 +101,9 @@ done
 find "$root/usr" | sed "s|^$root||" | sort >"$work/usr-before.txt"
 cp "$deb" "$root/tmp/"
 in_root apt-get update -qq
-in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "/tmp/$(basename "$deb")" \
+# Without Recommends: the Depends alone must bring every library.
+in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
+  "/tmp/$(basename "$deb")" \
   >"$work/apt-install.log" 2>&1 || { tail -20 "$work/apt-install.log"; fail "apt-get install"; }
 sed -n '/^The following NEW packages/,/^[0-9]* upgraded/p' "$work/apt-install.log" | sed 's/^/  /'
 # Every library the programs and Qt's platform plugins load must resolve.
@@ -158,30 +160,51 @@ else
 fi
 
 step "4. the window under xvfb-run"
+# The X server and tools for the test, and the CJK font the package
+# recommends for the window's Chinese texts.
 in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
-  xvfb xauth x11-utils imagemagick >>"$work/apt-install.log" 2>&1 || fail "apt-get install xvfb"
+  xvfb xauth x11-utils xdotool imagemagick fonts-wqy-microhei >>"$work/apt-install.log" 2>&1 ||
+  fail "apt-get install xvfb"
 cat >"$root/opt/check/screenshot.sh" <<'EOF'
-# Runs inside xvfb-run: opens the window, waits for it to be mapped, records
-# its window properties and takes a picture of the screen.
+# Runs inside xvfb-run: opens the window, records its window properties,
+# harvests two domains in it and takes a picture of the screen once the
+# completion message is up.
 caption='Ruziduz网站关键词提取工具'
 ruziduz >/opt/check/window.log 2>&1 &
 app=$!
-window=""
-for _ in $(seq 200); do
-  window=$(xwininfo -root -tree 2>/dev/null | grep -F "\"$caption\"" | awk '{ print $1 }' | head -n 1)
-  [ -n "$window" ] && break
-  sleep 0.05
-done
-if [ -z "$window" ]; then
+# find_window NAME SECONDS: the id of the first window called NAME.
+find_window() {
+  for _ in $(seq $(($2 * 20))); do
+    id=$(xdotool search --name "^$1\$" 2>/dev/null | head -n 1)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.05
+  done
+  return 1
+}
+if ! window=$(find_window "$caption" 30); then
   echo "the window did not appear"
   cat /opt/check/window.log
   kill $app
   exit 1
 fi
-sleep 1  # let the first paint reach the server
 xprop -id "$window" WM_CLASS _NET_WM_NAME
-icons=$(xprop -id "$window" _NET_WM_ICON | grep -c 'Icon (')
-echo "_NET_WM_ICON: $icons sizes"
+echo "_NET_WM_ICON: $(xprop -id "$window" _NET_WM_ICON | grep -c 'Icon (') sizes"
+sleep 0.5  # mapped is not yet painted and taking input
+# The form's fixed layout: the domain box spans (8, 24) to (192, 454), the
+# extraction button sits at (192, 56) and is 96 by 48.
+xdotool mousemove --window "$window" 100 200 click 1 key ctrl+a
+xdotool type --delay 20 a.com
+xdotool key Return
+xdotool type --delay 20 c.com
+xdotool mousemove --window "$window" 240 80 click 1
+# 102 keywords at 80 ms each, and nine pages.
+if ! find_window '提示' 60 >/dev/null; then
+  echo "no completion message within 60 s"
+  import -window root /opt/check/window.png
+  kill $app
+  exit 1
+fi
+sleep 0.5  # let the message box paint
 import -window root /opt/check/window.png
 kill $app
 wait $app 2>/dev/null
@@ -198,19 +221,21 @@ in_root dpkg -L ruziduz | sort >"$work/ours.txt"
 in_root env DEBIAN_FRONTEND=noninteractive apt-get remove -y -q ruziduz >>"$work/apt-install.log" 2>&1 ||
   fail "apt-get remove"
 find "$root/usr" | sed "s|^$root||" | sort >"$work/usr-after.txt"
-# What the package put in /usr and is still there, leaving out the folders
-# that were there before it came.
-left=$(comm -12 "$work/ours.txt" "$work/usr-after.txt" | comm -23 - "$work/usr-before.txt")
-[[ -z $left ]] || fail "left in /usr after apt-get remove: $left"
-# New paths in /usr that no installed package owns (caches that other
-# packages' triggers write) must not be ours either.
 in_root sh -c 'cat /var/lib/dpkg/info/*.list' | sort -u >"$work/owned.txt"
-unowned=$(comm -13 "$work/usr-before.txt" "$work/usr-after.txt" | comm -23 - "$work/owned.txt")
-if [[ -n $unowned ]]; then
-  echo "  new paths in /usr owned by no package (written by other packages' triggers):"
-  echo "$unowned" | sed 's/^/    /'
-fi
-! grep -qi ruziduz <<<"$unowned" || fail "a path of ours is left in /usr"
+# What the package put in /usr and is still there, leaving out the folders
+# that were there before it came or that another package owns.
+left=$(comm -12 "$work/ours.txt" "$work/usr-after.txt" | comm -23 - "$work/usr-before.txt" |
+  comm -23 - "$work/owned.txt")
+[[ -z $left ]] || fail "left in /usr after apt-get remove: $left"
+# New paths in /usr that no package lists (alternatives links, caches that
+# other packages' triggers write) must not be ours either. Packages list some
+# files under /lib or /bin, which /usr-merge puts under /usr.
+sed -E 's#^/(lib|lib64|bin|sbin)/#/usr/&#; s#^/usr//#/usr/#' "$work/owned.txt" | sort -u >"$work/owned-usr.txt"
+comm -13 "$work/usr-before.txt" "$work/usr-after.txt" | comm -23 - "$work/owned-usr.txt" \
+  >"$work/unowned.txt"
+! grep -qi ruziduz "$work/unowned.txt" || fail "a path of ours is left in /usr: $(grep -i ruziduz "$work/unowned.txt")"
+echo "  $(wc -l <"$work/unowned.txt") new paths in /usr that no package lists (alternatives, caches;" \
+  "in $work/unowned.txt): none is ours"
 echo "  $(wc -l <"$work/ours.txt") paths of the package; none of its own is left in /usr"
 
 printf '\ninstall-check: passed\n'
