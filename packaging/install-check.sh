@@ -46,7 +46,7 @@ mounts=()
 cleanup() {
   local p
   for p in /proc/[0-9]*; do
-    [[ $(readlink "$p/root" 2>/dev/null) == "$root" ]] && kill -9 "${p#/proc/}" 2>/dev/null
+    [[ $(readlink "$p/root" 2>/dev/null) == "$root" ]] && kill -9 "${p#/proc/}" 2>/dev/null || true
   done
   local i
   for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do
@@ -54,6 +54,17 @@ cleanup() {
   done
 }
 trap cleanup EXIT
+
+# Removes a chroot left by an earlier run. A run killed before its clean-up
+# leaves /dev and the rest mounted inside, and rm would descend into the
+# machine's own /dev: unmount first, and never cross into another file system.
+remove_tree() {
+  local m
+  for m in $(awk -v d="$1/" 'index($2, d) == 1 { print $2 }' /proc/self/mounts | sort -r); do
+    umount "$m" 2>/dev/null || umount -l "$m"
+  done
+  rm -rf --one-file-system "$1"
+}
 
 # The machine's own Debian mirror: the first source that serves bookworm
 # itself, in either sources format.
@@ -79,13 +90,13 @@ echo "$contents" | grep -qx './usr/bin/ruziduz-cli' && has_cli=true
 step "1. install into a clean Debian 12"
 if [[ ! -e $base ]]; then
   echo "debootstrap --variant=minbase bookworm from $(mirror) (kept in $base)"
-  rm -rf "$work/bootstrap"
+  remove_tree "$work/bootstrap"
   debootstrap --variant=minbase bookworm "$work/bootstrap" "$(mirror)" >"$work/debootstrap.log" 2>&1 ||
     fail "debootstrap, see $work/debootstrap.log"
   tar -C "$work/bootstrap" -cf "$base.part" . && mv "$base.part" "$base"
-  rm -rf "$work/bootstrap"
+  remove_tree "$work/bootstrap"
 fi
-rm -rf "$root"
+remove_tree "$root"
 mkdir -p "$root"
 tar -C "$root" -xf "$base"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
