@@ -7,7 +7,8 @@ namespace {
 
 constexpr std::size_t kNone = std::string_view::npos;
 
-bool EqualFolded(char a, char b) { return FoldAsciiLower(a) == FoldAsciiLower(b); }
+// A lambda rather than a function, so that std::search inlines it.
+constexpr auto kEqualFolded = [](char a, char b) { return FoldAsciiLower(a) == FoldAsciiLower(b); };
 
 bool HasCase(char c) { return FoldAsciiLower(c) != FoldAsciiUpper(c); }
 
@@ -60,7 +61,7 @@ std::size_t FindIgnoringAsciiCase(std::string_view text, std::string_view needle
   const std::size_t offset = AnchorOffset(needle);
   if (offset == kNone) {
     const auto found =
-        std::search(text.begin() + from, text.end(), needle.begin(), needle.end(), EqualFolded);
+        std::search(text.begin() + from, text.end(), needle.begin(), needle.end(), kEqualFolded);
     return found == text.end() ? kNone : static_cast<std::size_t>(found - text.begin());
   }
   // Each occurrence at or after from has the anchor byte `offset` bytes into

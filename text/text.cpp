@@ -276,23 +276,13 @@ bool Copy(std::string_view bytes, OutputSpace<Buffer>& space) {
   return true;
 }
 
-// Offset of the first byte 0x00-0x7F at or after from, or the size.
-size_t AsciiStart(std::string_view bytes, size_t from) {
-  while (from < bytes.size() && IsLeadByte(bytes[from])) ++from;
-  return from;
-}
+constexpr size_t kWord = sizeof(uint64_t);
 
-// Offset of the first byte 0x80-0xFF at or after from, or the size. Eight
-// bytes at a time while none of them has its top bit set: a page is mostly
-// ASCII markup.
-size_t AsciiEnd(std::string_view bytes, size_t from) {
-  constexpr uint64_t kTopBits = 0x8080808080808080;
-  for (uint64_t word; bytes.size() - from >= sizeof word; from += sizeof word) {
-    std::memcpy(&word, bytes.data() + from, sizeof word);
-    if (word & kTopBits) break;
-  }
-  while (from < bytes.size() && !IsLeadByte(bytes[from])) ++from;
-  return from;
+// Whether the kWord bytes at p are all 0x00-0x7F.
+bool IsAsciiWord(std::string_view bytes, size_t p) {
+  uint64_t word;
+  std::memcpy(&word, bytes.data() + p, sizeof word);
+  return (word & 0x8080808080808080) == 0;
 }
 
 // UTF-8 to GBK, piece by piece. GBK keeps the bytes 0x00-0x7F as they are
@@ -305,14 +295,25 @@ size_t AsciiEnd(std::string_view bytes, size_t from) {
 // iconv are whole characters, and a fault (an invalid byte, a character
 // GBK lacks, a sequence cut short by an ASCII byte or by the end) fails the
 // piece that holds it, just as it fails the whole input.
+//
+// The input is read kWord bytes at a time: every run of 15 bytes or more
+// holds a word on that grid, and a word of ASCII bytes is widened to its
+// whole run. Text that is mostly Chinese is passed over a word at a time.
 template <class Buffer>
 bool ConvertUtf8ToGbk(iconv_t converter, std::string_view input, OutputSpace<Buffer>& space) {
   constexpr size_t kMinCopiedRun = 16;
   size_t pending = 0;  // the bytes from here on are not converted yet
-  for (size_t p = 0; p < input.size();) {
-    const size_t runStart = AsciiStart(input, p);
-    const size_t runEnd = AsciiEnd(input, runStart);
-    if (runEnd - runStart >= kMinCopiedRun || runEnd == input.size()) {
+  for (size_t p = 0; input.size() - p >= kWord;) {
+    if (!IsAsciiWord(input, p)) {
+      p += kWord;
+      continue;
+    }
+    size_t runStart = p;
+    while (runStart > pending && !IsLeadByte(input[runStart - 1])) --runStart;
+    size_t runEnd = p + kWord;
+    while (input.size() - runEnd >= kWord && IsAsciiWord(input, runEnd)) runEnd += kWord;
+    while (runEnd < input.size() && !IsLeadByte(input[runEnd])) ++runEnd;
+    if (runEnd - runStart >= kMinCopiedRun) {
       if (runStart > pending &&
           !Feed(converter, input.substr(pending, runStart - pending), space)) {
         return false;
