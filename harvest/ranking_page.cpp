@@ -34,8 +34,9 @@ struct AsciiCaseTraits : boost::regex_traits<char> {
 using PageRegex = boost::basic_regex<char, AsciiCaseTraits>;
 using PageMatch = boost::sub_match<Text::const_iterator>;
 
+// An expression that does not compile is empty, with a non-zero status().
 PageRegex CompileIgnoringCase(const std::string& pattern) {
-  return PageRegex(pattern, boost::regex::perl | boost::regex::icase);
+  return PageRegex(pattern, boost::regex::perl | boost::regex::icase | boost::regex::no_except);
 }
 
 // Whether the host, which goes into the keyword link pattern unescaped,
@@ -120,6 +121,7 @@ void ExtractKeywords(const Text& pageText, TextArray& keywords, const Text& keyw
   // any byte; the prefix removal below only strips the host spelled exactly.
   const std::string& host = keywordHost;
   const PageRegex keywordLink = CompileIgnoringCase(kLinkStart + host + "/(.*?)/\">");
+  if (keywordLink.status() != 0) return;  // a host like "a(b" breaks the pattern
   const Text linkPrefix = kLinkStart + host + "/";
 
   // With a plain host every match ends in the link suffix, so none can end

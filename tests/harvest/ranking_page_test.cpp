@@ -80,6 +80,12 @@ TEST(ExtractKeywords, FilterKeepsEverythingElse) {
   }
 }
 
+TEST(ExtractKeywords, AHostThatBreaksThePatternGivesNoKeywords) {
+  TextArray keywords = {"left over"};
+  ExtractKeywords("<a href=\"http://key(word/seo/\">", keywords, "key(word");
+  EXPECT_TRUE(keywords.empty());
+}
+
 TEST(CountRankPages, MarkersMinusOne) {
   static const struct {
     const char* name;
