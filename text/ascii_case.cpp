@@ -25,9 +25,9 @@ constexpr auto kCommonBytes = [] {
 bool IsCommonByte(char c) { return kCommonBytes[static_cast<unsigned char>(c)]; }
 
 // Offset in needle of the byte to look for with memchr: a caseless byte,
-// so that one search finds it in either case of the text; preferably one
-// that is not common, else the last caseless byte (in markup a needle's end,
-// like `/">`, is rarer than its start). kNone when every byte is a letter.
+// so that one search finds it in either case of the text; the first one that
+// is not common (':' in "http://"), else the last caseless one ('>' in
+// `/position/">`). kNone when every byte is a letter.
 std::size_t AnchorOffset(std::string_view needle) {
   std::size_t anchor = kNone;
   for (std::size_t i = 0; i < needle.size(); ++i) {
