@@ -98,4 +98,11 @@ ByteSet TextToBytes(const Text& text);
 ByteSet ConvertEncoding(const ByteSet& input, const Text& from, const Text& to,
                         bool* success = nullptr);
 
+// What BytesToText(ConvertEncoding(input, from, to, &success)) gives, with
+// success as the result, but converted straight into text, whose storage is
+// kept: a caller that converts page after page into one text touches no fresh
+// memory once it is large enough. All or nothing as ConvertEncoding: any
+// failure leaves text empty.
+bool ConvertEncodingToText(const ByteSet& input, const Text& from, const Text& to, Text& text);
+
 #endif  // RUZIDUZ_TEXT_TEXT_H_
