@@ -30,6 +30,7 @@ TEST(PercentEncodeUrlTest, Table) {
       {"query right after the host", "http://h?q=a b", "http://h?q=a%20b"},
       {"no path", "http://h", "http://h"},
       {"no scheme", "h/a b", "h/a%20b"},
+      {"no scheme, an address in the query", "h/p?to=http://x y", "h/p?to=http://x%20y"},
       {"empty", "", ""},
   };
   for (const auto& c : cases) {
