@@ -251,6 +251,52 @@ std::optional<ByteSet> ConvertAll(iconv_t converter, const ByteSet& input) {
   return output;
 }
 
+// Converts input with a converter opened for the call; nullopt when a name
+// is unknown or the conversion fails.
+std::optional<ByteSet> ConvertOnce(const ByteSet& input, const Text& from, const Text& to) {
+  const iconv_t converter = iconv_open(to.c_str(), from.c_str());
+  if (converter == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+  std::optional<ByteSet> output = input.empty() ? ByteSet() : ConvertAll(converter, input);
+  iconv_close(converter);
+  return output;
+}
+
+// glibc's converters skip the Unicode tag characters U+E0000-U+E007F without
+// a word where the target cannot hold them (GBK, ISO-8859-1 and most other
+// legacy sets), where every other such character fails the conversion: a
+// page keyword followed by a tag would come out shortened and "converted".
+// In UTF-8 the tags are F3 A0 80 80 to F3 A0 81 BF; in valid UTF-8 the byte
+// F3 only ever starts a character, so a byte search finds them.
+constexpr std::string_view kTagStartsUtf8[] = {"\xF3\xA0\x80", "\xF3\xA0\x81"};
+constexpr std::string_view kTagProbeUtf8 = "\xF3\xA0\x80\x81";  // U+E0001
+
+bool IsUtf8Name(const Text& name) {
+  Text folded = name;
+  std::transform(folded.begin(), folded.end(), folded.begin(), FoldLower);
+  return folded == "utf-8" || folded == "utf8";
+}
+
+bool HoldsTagCharacter(const ByteSet& utf8) {
+  const std::string_view view(reinterpret_cast<const char*>(utf8.data()), utf8.size());
+  return std::any_of(std::begin(kTagStartsUtf8), std::end(kTagStartsUtf8),
+                     [&](std::string_view start) { return view.find(start) != kNone; });
+}
+
+// Whether converting input, valid in from, to to skipped a tag character:
+// the input holds one and the target turns one into nothing. Only input in
+// another encoding than UTF-8 going to a target that drops tags pays for a
+// second conversion, into UTF-8, to look.
+bool SkipsTagCharacter(const ByteSet& input, const Text& from, const Text& to) {
+  if (IsUtf8Name(to)) return false;
+  if (IsUtf8Name(from) && !HoldsTagCharacter(input)) return false;
+  const std::optional<ByteSet> probe =
+      ConvertOnce(ByteSet(kTagProbeUtf8.begin(), kTagProbeUtf8.end()), "UTF-8", to);
+  if (!probe || !probe->empty()) return false;
+  if (IsUtf8Name(from)) return true;
+  const std::optional<ByteSet> utf8 = ConvertOnce(input, from, "UTF-8");
+  return utf8 && HoldsTagCharacter(*utf8);
+}
+
 // The names go to iconv_open verbatim, so a suffix like "//TRANSLIT" or
 // "//IGNORE" would make iconv substitute or drop characters, and glibc reads
 // the empty name as the locale's character set: such names are refused, as
@@ -264,11 +310,8 @@ bool IsPlainEncodingName(const Text& name) {
 ByteSet ConvertEncoding(const ByteSet& input, const Text& from, const Text& to, bool* success) {
   if (success) *success = false;
   if (!IsPlainEncodingName(from) || !IsPlainEncodingName(to)) return ByteSet();
-  const iconv_t converter = iconv_open(to.c_str(), from.c_str());
-  if (converter == reinterpret_cast<iconv_t>(-1)) return ByteSet();
-  std::optional<ByteSet> output = input.empty() ? ByteSet() : ConvertAll(converter, input);
-  iconv_close(converter);
-  if (!output) return ByteSet();
+  std::optional<ByteSet> output = ConvertOnce(input, from, to);
+  if (!output || SkipsTagCharacter(input, from, to)) return ByteSet();
   if (success) *success = true;
   return std::move(*output);
 }
