@@ -5,7 +5,8 @@
 //
 // The properties are the ones the header promises and can be checked without
 // searching again: results stay inside the text, matches start at character
-// starts, pieces and replacements add up to the text they came from.
+// starts, pieces and replacements add up to the text they came from, and
+// splitting and replacing find the same occurrences.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -141,6 +142,21 @@ void CheckReplace(const Text& text, const Text& target, const Text& replacement,
   FUZZ_CHECK(same == text || (mayDrop && same == text.substr(0, text.size() - 1)));
 }
 
+// Replacing every exact occurrence from the first byte puts the replacement
+// where splitting finds a delimiter: the two walk the text alike. They differ
+// only in the final dangling byte, which a piece keeps and a one-byte
+// target's scan drops.
+void CheckReplaceAgreesWithSplit(const Text& text, const Text& target, const Text& replacement) {
+  if (text.empty() || target.empty()) return;
+  const TextArray pieces = SplitText(text, target);
+  Text expected = Join(pieces, replacement);
+  if (Join(pieces, target) != text) expected += replacement;  // a final delimiter
+  const Text replaced = ReplaceText(text, target, replacement, 1, -1, true);
+  const bool mayDrop = target.size() == 1 && IsLead(text.back());
+  FUZZ_CHECK(replaced == expected ||
+             (mayDrop && replaced == expected.substr(0, expected.size() - 1)));
+}
+
 bool IsBlankAt(const Text& text, size_t p) {
   return text[p] == ' ' || text.compare(p, 2, "\xA1\xA1") == 0;
 }
@@ -192,6 +208,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckFind(text, needle, start, ignoreCase);
   CheckSplit(text, needle, withLimit ? std::optional<int>(n) : std::nullopt);
   CheckReplace(text, needle, replacement, start, count, caseSensitive);
+  CheckReplaceAgreesWithSplit(text, needle, replacement);
   CheckTrim(text);
   CheckUpper(text);
   return 0;
