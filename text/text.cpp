@@ -352,7 +352,7 @@ bool IsPlainEncodingName(const Text& name) {
 // Output is not cleared before the conversion overwrites it: clearing would
 // make the resize write zeros over the whole space first.
 template <class Buffer>
-bool Convert(const ByteSet& input, const Text& from, const Text& to, Buffer& output) {
+bool ConvertPlain(const ByteSet& input, const Text& from, const Text& to, Buffer& output) {
   bool converted = false;
   if (IsPlainEncodingName(from) && IsPlainEncodingName(to)) {
     const iconv_t converter = iconv_open(to.c_str(), from.c_str());
@@ -364,6 +364,50 @@ bool Convert(const ByteSet& input, const Text& from, const Text& to, Buffer& out
   }
   if (!converted || input.empty()) output.clear();
   return converted;
+}
+
+// glibc's converters skip the Unicode tag characters U+E0000-U+E007F without
+// a word where the target cannot hold them (GBK, ISO-8859-1 and most other
+// legacy sets), where every other such character fails the conversion: a
+// page keyword followed by a tag would come out shortened and "converted".
+// In UTF-8 the tags are F3 A0 80 80 to F3 A0 81 BF; in valid UTF-8 the byte
+// F3 only ever starts a character, so a byte search finds them.
+constexpr std::string_view kTagStartsUtf8[] = {"\xF3\xA0\x80", "\xF3\xA0\x81"};
+constexpr std::string_view kTagProbeUtf8 = "\xF3\xA0\x80\x81";  // U+E0001
+
+bool IsUtf8Name(const Text& name) {
+  return EqualIgnoringAsciiCase(name, "UTF-8") || EqualIgnoringAsciiCase(name, "UTF8");
+}
+
+bool HoldsTagCharacter(const ByteSet& utf8) {
+  const std::string_view view(reinterpret_cast<const char*>(utf8.data()), utf8.size());
+  return std::any_of(std::begin(kTagStartsUtf8), std::end(kTagStartsUtf8),
+                     [&](std::string_view start) { return view.find(start) != kNone; });
+}
+
+// Whether converting input, valid in from, to to skipped a tag character:
+// the input holds one and the target turns one into nothing. Only input in
+// another encoding than UTF-8 going to a target that drops tags pays for a
+// second conversion, into UTF-8, to look.
+bool SkipsTagCharacter(const ByteSet& input, const Text& from, const Text& to) {
+  if (IsUtf8Name(to)) return false;
+  if (IsUtf8Name(from) && !HoldsTagCharacter(input)) return false;
+  ByteSet probe;
+  if (!ConvertPlain(ByteSet(kTagProbeUtf8.begin(), kTagProbeUtf8.end()), "UTF-8", to, probe) ||
+      !probe.empty()) {
+    return false;
+  }
+  if (IsUtf8Name(from)) return true;
+  ByteSet utf8;
+  return ConvertPlain(input, from, "UTF-8", utf8) && HoldsTagCharacter(utf8);
+}
+
+// Converts input, all or nothing, refusing the tags a converter would drop.
+template <class Buffer>
+bool Convert(const ByteSet& input, const Text& from, const Text& to, Buffer& output) {
+  if (ConvertPlain(input, from, to, output) && !SkipsTagCharacter(input, from, to)) return true;
+  output.clear();
+  return false;
 }
 
 }  // namespace

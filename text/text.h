@@ -90,7 +90,8 @@ ByteSet TextToBytes(const Text& text);
 
 // Converts input between two encodings named as iconv names them ("UTF-8",
 // "GBK", "GB18030"). All or nothing: an invalid or truncated input, a
-// character the target cannot hold, or a name iconv does not know gives the
+// character the target cannot hold (a Unicode tag character U+E0000-U+E007F
+// too, which iconv alone would skip), or a name iconv does not know gives the
 // empty byte set and *success false; so does an empty name or one with a
 // "//" suffix, which would let iconv pick the locale's set or substitute and
 // skip characters. The empty input gives the empty byte set and *success

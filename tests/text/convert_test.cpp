@@ -84,6 +84,9 @@ TEST(NumberToTextTest, IgnoresTheNumericLocale) {
 // UTF-8 for 中文 and its GBK bytes.
 const ByteSet kUtf8Chinese = {0xE4, 0xB8, 0xAD, 0xE6, 0x96, 0x87};
 const ByteSet kGbkChinese = {0xD6, 0xD0, 0xCE, 0xC4};
+// The Unicode tag character U+E0001 in UTF-8 and in GB18030.
+const ByteSet kUtf8Tag = {0xF3, 0xA0, 0x80, 0x81};
+const ByteSet kGb18030Tag = {0xD3, 0x36, 0x95, 0x39};
 
 ByteSet Concat(ByteSet a, const ByteSet& b) {
   a.insert(a.end(), b.begin(), b.end());
@@ -106,6 +109,8 @@ TEST(ConvertEncodingTest, Converts) {
       {"empty input", {}, "UTF-8", "GBK", {}},
       {"zero bytes pass", {'a', 0x00, 'b'}, "UTF-8", "GBK", {'a', 0x00, 'b'}},
       {"emoji to GB18030", {0xF0, 0x9F, 0x98, 0x80}, "UTF-8", "GB18030", {0x94, 0x39, 0xFC, 0x36}},
+      {"tag character to GB18030", kUtf8Tag, "utf8", "GB18030", kGb18030Tag},
+      {"tag character from GB18030", kGb18030Tag, "GB18030", "UTF-8", kUtf8Tag},
       {"output four times the input grows the space", ascii, "UTF-8", "UTF-32BE", utf32},
       // ISO-2022-JP ends with an escape back to ASCII that the converter
       // writes only when flushed.
@@ -135,6 +140,11 @@ TEST(ConvertEncodingTest, FailsAsAWhole) {
   } cases[] = {
       {"invalid byte", Concat(kUtf8Chinese, Concat(invalidByte, kUtf8Chinese)), "UTF-8", "GBK"},
       {"character outside GBK", Concat(kUtf8Chinese, emoji), "UTF-8", "GBK"},
+      // iconv alone skips a tag character the target lacks and reports success.
+      {"tag character outside GBK", Concat(kUtf8Chinese, kUtf8Tag), "UTF-8", "GBK"},
+      {"tag character from GB18030 outside GBK", Concat(kGbkChinese, kGb18030Tag), "GB18030",
+       "GBK"},
+      {"tag character outside ISO-8859-1", kUtf8Tag, "UTF-8", "ISO-8859-1"},
       {"ends inside a character", Concat(kUtf8Chinese, truncated), "UTF-8", "GBK"},
       {"fault after much good input", Concat(ByteSet(100000, 'a'), invalidByte), "UTF-8", "GBK"},
       {"unknown source name", kUtf8Chinese, "NO-SUCH-CODE", "GBK"},
