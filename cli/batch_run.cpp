@@ -1,0 +1,136 @@
+#include "cli/batch_run.h"
+
+#include <optional>
+
+#include "cli/batch_command.h"
+#include "cli/domain_list.h"
+#include "cli/harvest_scheduler.h"
+#include "cli/keyword_output.h"
+#include "cli/platform.h"
+#include "cli/progress_line.h"
+#include "cli/web_request_pool.h"
+
+namespace {
+
+// How long the pool may wait before the run looks at interruptions, write
+// failures and the progress line again.
+constexpr int kTickMs = 50;
+// Output is written when a domain completes, and also whenever this much
+// waits, so a domain with very many pages does not pile up.
+constexpr std::size_t kWriteThreshold = 1 << 20;
+
+// Standard output, written as the run goes, or a file replaced at its end.
+class Destination {
+ public:
+  bool Open(const std::optional<std::string>& path, std::string* error) {
+    toTerminal_ = !path && IsTerminal(StandardStream::kOutput);
+    if (!path) return true;
+    return file_.emplace().Create(*path, error);
+  }
+  // Whether the keywords go to the terminal that may show the progress line.
+  bool ToTerminal() const { return toTerminal_; }
+  bool Write(std::string_view bytes, std::string* error) {
+    if (bytes.empty()) return true;
+    return file_ ? file_->Write(bytes, error) : WriteStandardOutput(bytes, error);
+  }
+  // Puts a file in place of the old one.
+  bool Finish(std::string* error) { return !file_ || file_->Commit(error); }
+
+ private:
+  std::optional<ReplacementFile> file_;
+  bool toTerminal_ = false;
+};
+
+// What the run does with each page and each finished domain, in list order.
+class RunReport {
+ public:
+  RunReport(const CliOptions& options, std::size_t domains, Destination& destination)
+      : writer_(options.format, options.unique),
+        destination_(destination),
+        progress_(ProgressLine::Clock::now()),
+        showProgress_(!options.quiet && IsTerminal(StandardStream::kError)) {
+    counts_.domainsTotal = domains;
+    pending_ = writer_.Header();
+  }
+
+  void OnPage(PageResult&& page) {
+    ++counts_.pages;
+    counts_.keywords += page.keywords.size();
+    if (!page.failure.empty()) {
+      ++counts_.failedPages;
+      ClearProgress();
+      WriteStandardError(DomainUtf8(page.request.domain) + " page " +
+                         std::to_string(page.request.page) + ": " + page.failure + "\n");
+    }
+    writer_.AppendPage(page, pending_);
+    if (pending_.size() >= kWriteThreshold) WritePending();
+  }
+
+  void OnDomainDone(std::size_t domainsDone) {
+    counts_.domainsDone = domainsDone;
+    WritePending();
+  }
+
+  // Whether the run goes on; redraws the progress line when it is due.
+  bool CarryOn() {
+    if (Interrupted() || writeFailed_) return false;
+    if (showProgress_) WriteStandardError(progress_.Redraw(counts_, ProgressLine::Clock::now()));
+    return true;
+  }
+
+  // Writes what is left and gives the exit code; the file is replaced only
+  // on 0 and 1.
+  int Finish(bool complete) {
+    if (complete) WritePending();
+    if (showProgress_) WriteStandardError(progress_.Finish(counts_, ProgressLine::Clock::now()));
+    if (Interrupted()) return kExitInterrupted;
+    if (!writeFailed_) writeFailed_ = !destination_.Finish(&writeError_);
+    if (writeFailed_) {
+      if (!writeError_.empty()) WriteStandardError("ruziduz-cli: " + writeError_ + "\n");
+      return kExitUsage;
+    }
+    return counts_.failedPages > 0 ? kExitSomeFailed : kExitAllRead;
+  }
+
+ private:
+  void ClearProgress() {
+    if (showProgress_) WriteStandardError(progress_.Clear());
+  }
+
+  void WritePending() {
+    if (writeFailed_ || pending_.empty()) return;
+    if (destination_.ToTerminal()) ClearProgress();
+    writeFailed_ = !destination_.Write(pending_, &writeError_);
+    pending_.clear();
+  }
+
+  KeywordWriter writer_;
+  Destination& destination_;
+  ProgressLine progress_;
+  const bool showProgress_;
+  RunCounts counts_;
+  std::string pending_;
+  bool writeFailed_ = false;
+  std::string writeError_;  // why the first failed write failed; may be empty
+};
+
+}  // namespace
+
+int RunHarvest(const CliOptions& options, const ServiceHosts& hosts,
+               const std::vector<Text>& domains) {
+  Destination destination;
+  std::string error;
+  if (!destination.Open(options.output, &error)) {
+    WriteStandardError("ruziduz-cli: " + error + "\n");
+    return kExitUsage;
+  }
+  RunReport report(options, domains.size(), destination);
+  const std::unique_ptr<RequestPool> pool = MakeWebRequestPool(options.jobs);
+  RankingPageReader reader(hosts.keywordHost);
+  HarvestScheduler scheduler(
+      domains, hosts, options.jobs, options.timeoutSeconds, *pool, reader,
+      {[&report](PageResult&& page) { report.OnPage(std::move(page)); },
+       [&report](std::size_t domainsDone) { report.OnDomainDone(domainsDone); }});
+  const bool complete = scheduler.Run([&report] { return report.CarryOn(); }, kTickMs);
+  return report.Finish(complete);
+}

@@ -1,0 +1,34 @@
+// The domain list the batch command reads: UTF-8 lines, turned into the
+// Texts the window would take from the same lines pasted into its box.
+//
+// Lines end at CR LF, LF or CR; a UTF-8 byte-order mark at the very start is
+// skipped, and empty lines are skipped. Every other line is a domain exactly
+// as written, blanks included. A line goes to the engine in its GB18030 form,
+// as the window's box hands over what the user typed: GB18030 is GBK for
+// every character GBK has and holds every other character too, so no valid
+// line is refused, and a character beyond GBK travels as its four-byte form
+// (percent-encoded in the address). U+0000 is dropped, as the window's box
+// drops it, since a Text never holds a zero byte.
+#ifndef RUZIDUZ_CLI_DOMAIN_LIST_H_
+#define RUZIDUZ_CLI_DOMAIN_LIST_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "text/text.h"
+
+struct DomainList {
+  std::vector<Text> domains;  // GB18030, in list order
+  // Empty when every line was read; otherwise "line N is not UTF-8" for the
+  // first bad line, and domains is empty.
+  std::string error;
+};
+
+DomainList ParseDomainList(std::string_view bytes);
+
+// A domain Text back in UTF-8, as the user wrote it (for messages and the TSV
+// column).
+std::string DomainUtf8(const Text& domain);
+
+#endif  // RUZIDUZ_CLI_DOMAIN_LIST_H_

@@ -1,0 +1,51 @@
+// The batch command's command line, parsed with no side effect: what to read,
+// what to write and how, how many requests at once, and which service.
+//
+// Accepted forms, GNU style: long options as "--name VALUE" or
+// "--name=VALUE"; short ones as "-j 8" or "-j8", and flags bundled ("-qj8");
+// "--" ends the options; "-" alone is an argument (standard input). A later
+// option replaces an earlier one. At most one DOMAINS_FILE.
+#ifndef RUZIDUZ_CLI_OPTIONS_H_
+#define RUZIDUZ_CLI_OPTIONS_H_
+
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+enum class OutputFormat {
+  kGbk,   // GBK, each keyword followed by CR LF: the window's export
+  kUtf8,  // UTF-8, each keyword followed by LF
+  kTsv,   // UTF-8 rows "domain TAB page TAB keyword" under a header row
+};
+
+struct CliOptions {
+  enum class Action { kRun, kHelp, kVersion };
+  Action action = Action::kRun;
+  std::string input = "-";            // "-": standard input
+  std::optional<std::string> output;  // absent: standard output
+  OutputFormat format = OutputFormat::kGbk;
+  bool unique = false;
+  int jobs = 4;             // requests in flight, 1..64
+  int timeoutSeconds = 20;  // each of the four request time-outs
+  std::optional<std::string> rankHost;
+  std::optional<std::string> keywordHost;
+  bool quiet = false;
+};
+
+inline constexpr int kMaxJobs = 64;
+
+// A command line that cannot run: the message names the option or argument
+// ("option -j: \"0\" is not a number from 1 to 64").
+struct OptionError {
+  std::string message;
+};
+
+// Parses the arguments after the program name. --help and --version win over
+// every other option once the whole line parses.
+std::variant<CliOptions, OptionError> ParseOptions(const std::vector<std::string>& args);
+
+// The text --help prints, ending in a line break.
+std::string HelpText();
+
+#endif  // RUZIDUZ_CLI_OPTIONS_H_

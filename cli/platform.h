@@ -1,0 +1,65 @@
+// The operating-system services the batch command uses, all behind this
+// header: signals, terminals, the standard streams and replacing a file. A
+// port to another system replaces platform_posix.cpp alone.
+//
+// Functions that can fail give false and a message (the system's reason,
+// "No space left on device") in *error.
+#ifndef RUZIDUZ_CLI_PLATFORM_H_
+#define RUZIDUZ_CLI_PLATFORM_H_
+
+#include <string>
+#include <string_view>
+
+// From here on SIGINT and SIGTERM no longer end the process: they set the
+// flag Interrupted() reads and cut short a blocking read or write, so the
+// command can clean up and exit 130. A closed pipe on standard output
+// becomes a failed write instead of a signal.
+void InstallInterruptHandlers();
+bool Interrupted();
+
+enum class StandardStream { kOutput, kError };
+bool IsTerminal(StandardStream stream);
+
+// Keeps the converters to and from GBK and GB18030 loaded until the process
+// ends. Each conversion opens and closes its own converter, and the C
+// library loads a converter's module at the first open and unloads it at the
+// last close: files opened, mapped and unmapped for every page otherwise.
+void KeepConvertersLoaded();
+
+// The whole of the file at path, or of standard input for "-". An
+// interruption makes it fail.
+bool ReadWholeInput(const std::string& path, std::string* bytes, std::string* error);
+
+// Writes every byte, going on after a signal unless it was an interruption.
+// When the reader of a pipe has gone (`ruziduz-cli | head`) it fails with an
+// empty message: the reader chose to stop, which is nothing to complain of.
+bool WriteStandardOutput(std::string_view bytes, std::string* error);
+// Best effort: a failure to write a message has nowhere to go.
+void WriteStandardError(std::string_view bytes);
+
+// A file that replaces the file at path only when committed: the bytes go to
+// a temporary file beside it (".NAME.ruziduz-XXXXXX" in the same folder, so
+// the rename stays on one file system), which Commit flushes to the disk and
+// renames over path. Until then path is untouched; without a Commit, or when
+// the Commit fails, the temporary file is removed. The new file gets the old
+// file's permissions, or those a new file gets from the umask.
+class ReplacementFile {
+ public:
+  // Creates the temporary file; false when path is a folder or its folder
+  // does not take a new file.
+  bool Create(const std::string& path, std::string* error);
+  bool Write(std::string_view bytes, std::string* error);
+  bool Commit(std::string* error);
+  ~ReplacementFile();
+
+  const std::string& temporaryPath() const { return temporaryPath_; }
+
+ private:
+  void Discard();
+
+  std::string path_;
+  std::string temporaryPath_;
+  int handle_ = -1;
+};
+
+#endif  // RUZIDUZ_CLI_PLATFORM_H_

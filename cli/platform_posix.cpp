@@ -1,0 +1,194 @@
+// POSIX: sigaction, isatty, iconv, read/write on descriptors, mkstemp, fsync
+// and rename.
+#include <fcntl.h>
+#include <iconv.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <vector>
+
+#include "cli/platform.h"
+
+namespace {
+
+volatile std::sig_atomic_t interrupted = 0;
+
+void OnInterrupt(int) { interrupted = 1; }
+
+std::string SystemReason() { return std::strerror(errno); }
+
+bool Fail(std::string* error, const std::string& what) {
+  *error = what + ": " + SystemReason();
+  return false;
+}
+
+// EINTR after an interruption ends the transfer; after any other signal the
+// call is made again.
+bool Retry() { return errno == EINTR && !Interrupted(); }
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (Retry()) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+bool ReadAll(int fd, std::string* bytes) {
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n == 0) return true;
+    if (n < 0) {
+      if (Retry()) continue;
+      return false;
+    }
+    bytes->append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// The permissions open() would give a new file: 0666 less the umask, which
+// can only be read by setting it. Called before any other thread exists.
+mode_t NewFileMode() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+}  // namespace
+
+void InstallInterruptHandlers() {
+  struct sigaction action {};
+  action.sa_handler = OnInterrupt;
+  sigemptyset(&action.sa_mask);
+  // No SA_RESTART: a read or write blocked on a pipe or a terminal returns
+  // EINTR, so an interruption is seen at once.
+  action.sa_flags = 0;
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);
+}
+
+bool Interrupted() { return interrupted != 0; }
+
+bool IsTerminal(StandardStream stream) {
+  return isatty(stream == StandardStream::kOutput ? STDOUT_FILENO : STDERR_FILENO) == 1;
+}
+
+void KeepConvertersLoaded() {
+  // Open converters hold their modules; these are closed at exit.
+  static const struct Converters {
+    Converters() {
+      for (const char* encoding : {"GBK", "GB18030"}) open.push_back(iconv_open(encoding, "UTF-8"));
+    }
+    ~Converters() {
+      for (const iconv_t converter : open) {
+        if (converter != reinterpret_cast<iconv_t>(-1)) iconv_close(converter);
+      }
+    }
+    std::vector<iconv_t> open;
+  } converters;
+}
+
+bool ReadWholeInput(const std::string& path, std::string* bytes, std::string* error) {
+  if (path == "-") {
+    return ReadAll(STDIN_FILENO, bytes) || Fail(error, "cannot read standard input");
+  }
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return Fail(error, "cannot open " + path);
+  const bool read = ReadAll(fd, bytes);
+  const int readErrno = errno;
+  close(fd);
+  errno = readErrno;
+  return read || Fail(error, "cannot read " + path);
+}
+
+bool WriteStandardOutput(std::string_view bytes, std::string* error) {
+  if (WriteAll(STDOUT_FILENO, bytes)) return true;
+  if (errno == EPIPE) {
+    error->clear();
+    return false;
+  }
+  return Fail(error, "cannot write standard output");
+}
+
+void WriteStandardError(std::string_view bytes) { WriteAll(STDERR_FILENO, bytes); }
+
+bool ReplacementFile::Create(const std::string& path, std::string* error) {
+  path_ = path;
+  const std::string folder = FolderOf(path);
+  const std::string name = path.substr(path.rfind('/') + 1);
+  struct stat existing {};
+  const bool exists = stat(path.c_str(), &existing) == 0;
+  if (exists && S_ISDIR(existing.st_mode)) {
+    *error = "cannot write " + path + ": it is a folder";
+    return false;
+  }
+  std::string pattern = (folder == "/" ? "" : folder) + "/." + name + ".ruziduz-XXXXXX";
+  handle_ = mkostemp(pattern.data(), O_CLOEXEC);
+  if (handle_ < 0) return Fail(error, "cannot create a file in " + folder);
+  temporaryPath_ = pattern;
+  // mkstemp makes the file 0600; the result should look like any file the
+  // user writes there, or keep the permissions of the file it replaces.
+  const mode_t mode = exists ? existing.st_mode & 07777 : NewFileMode();
+  if (fchmod(handle_, mode) != 0) {
+    Fail(error, "cannot set the permissions of " + temporaryPath_);
+    Discard();
+    return false;
+  }
+  return true;
+}
+
+bool ReplacementFile::Write(std::string_view bytes, std::string* error) {
+  if (WriteAll(handle_, bytes)) return true;
+  return Fail(error, "cannot write " + path_);
+}
+
+bool ReplacementFile::Commit(std::string* error) {
+  // The data must be on the disk before the rename makes it the file, or a
+  // crash could leave an empty file under the old name.
+  if (fsync(handle_) != 0) {
+    Fail(error, "cannot write " + path_);
+    Discard();
+    return false;
+  }
+  const int fd = handle_;
+  handle_ = -1;
+  if (close(fd) != 0 || rename(temporaryPath_.c_str(), path_.c_str()) != 0) {
+    Fail(error, "cannot replace " + path_);
+    Discard();
+    return false;
+  }
+  temporaryPath_.clear();
+  // The rename itself lives in the folder; failing to flush it leaves the
+  // new file in place, so it is not an error.
+  const int folder = open(FolderOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder >= 0) {
+    fsync(folder);
+    close(folder);
+  }
+  return true;
+}
+
+ReplacementFile::~ReplacementFile() { Discard(); }
+
+void ReplacementFile::Discard() {
+  if (handle_ >= 0) close(handle_);
+  handle_ = -1;
+  if (!temporaryPath_.empty()) unlink(temporaryPath_.c_str());
+  temporaryPath_.clear();
+}

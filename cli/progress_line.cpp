@@ -1,0 +1,40 @@
+#include "cli/progress_line.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
+// Carriage return to the line's start; ESC [ K erases to its end.
+constexpr char kLineStart[] = "\r";
+constexpr char kEraseToEnd[] = "\x1b[K";
+
+}  // namespace
+
+std::string ProgressText(const RunCounts& counts, double elapsedSeconds) {
+  const double rate = elapsedSeconds > 0 ? static_cast<double>(counts.pages) / elapsedSeconds : 0;
+  char text[200];
+  std::snprintf(text, sizeof text,
+                "%zu/%zu domains  %zu pages  %zu keywords  %zu failed  %.1f s  %.1f pages/s",
+                counts.domainsDone, counts.domainsTotal, counts.pages, counts.keywords,
+                counts.failedPages, elapsedSeconds, rate);
+  return text;
+}
+
+std::string ProgressLine::Redraw(const RunCounts& counts, Clock::time_point now) {
+  if (drawn_ && now - lastDrawn_ < kRedrawInterval) return "";
+  return Draw(counts, now);
+}
+
+std::string ProgressLine::Finish(const RunCounts& counts, Clock::time_point now) {
+  return Draw(counts, now) + "\n";
+}
+
+std::string ProgressLine::Clear() const { return std::string(kLineStart) + kEraseToEnd; }
+
+std::string ProgressLine::Draw(const RunCounts& counts, Clock::time_point now) {
+  drawn_ = true;
+  lastDrawn_ = now;
+  const double elapsed = std::chrono::duration<double>(now - start_).count();
+  return kLineStart + ProgressText(counts, elapsed) + kEraseToEnd;
+}

@@ -1,0 +1,47 @@
+// The one-line progress report the batch command keeps on standard error
+// while it runs, when standard error is a terminal.
+#ifndef RUZIDUZ_CLI_PROGRESS_LINE_H_
+#define RUZIDUZ_CLI_PROGRESS_LINE_H_
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+
+struct RunCounts {
+  std::size_t domainsDone = 0;
+  std::size_t domainsTotal = 0;
+  std::size_t pages = 0;
+  std::size_t keywords = 0;
+  std::size_t failedPages = 0;
+};
+
+// "12/200 domains  31 pages  402 keywords  1 failed  3.2 s  9.7 pages/s",
+// with no line break; the rate is 0 before any time has passed.
+std::string ProgressText(const RunCounts& counts, double elapsedSeconds);
+
+// Decides when to redraw: at most ten times a second, and always at the end.
+// Gives the bytes to write: a carriage return, the text, and the erasure of
+// whatever a longer earlier line left to its right.
+class ProgressLine {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  explicit ProgressLine(Clock::time_point start) : start_(start) {}
+
+  // The redraw for now, or "" when the last one was less than 100 ms ago.
+  std::string Redraw(const RunCounts& counts, Clock::time_point now);
+  // The last redraw, followed by a line break.
+  std::string Finish(const RunCounts& counts, Clock::time_point now);
+  // Clears the line, so a message can take its place; the line comes back
+  // at the next redraw that is due.
+  std::string Clear() const;
+
+ private:
+  std::string Draw(const RunCounts& counts, Clock::time_point now);
+
+  Clock::time_point start_;
+  Clock::time_point lastDrawn_{};
+  bool drawn_ = false;
+};
+
+#endif  // RUZIDUZ_CLI_PROGRESS_LINE_H_

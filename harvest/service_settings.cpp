@@ -1,0 +1,174 @@
+#include "harvest/service_settings.h"
+
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+constexpr std::string_view kSection = "service";
+constexpr std::string_view kRankHostKey = "rank_host";
+constexpr std::string_view kKeywordHostKey = "keyword_host";
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::size_t kMaxFileBytes = 1 << 20;
+constexpr int kMaxPort = 65535;
+
+// Blanks around keys, values and section names: space and tab only, so a
+// stray CR or other control byte stays in the value and makes it bad rather
+// than vanishing.
+std::string_view TrimBlanks(std::string_view s) {
+  const std::size_t first = s.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return s.substr(first, s.find_last_not_of(" \t") + 1 - first);
+}
+
+// Checked byte by byte against ASCII ranges: isalnum() would follow the
+// locale and could let a Latin-1 letter through.
+bool IsHostByte(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+         c == '-';
+}
+
+// A value as it stands in a message: printable ASCII as is, every other byte
+// as \xHH, so a message stays one readable line whatever the file holds.
+std::string Quoted(std::string_view value) {
+  std::string quoted = "\"";
+  for (const char c : value) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7F && c != '"' && c != '\\') {
+      quoted += c;
+    } else {
+      char escape[5];
+      std::snprintf(escape, sizeof escape, "\\x%02X", byte);
+      quoted += escape;
+    }
+  }
+  return quoted + "\"";
+}
+
+std::string LineError(int line, const std::string& what) {
+  return "line " + std::to_string(line) + ": " + what;
+}
+
+}  // namespace
+
+ServiceHosts ServiceSettings::ApplyTo(ServiceHosts hosts) const {
+  if (rankHost) hosts.rankHost = *rankHost;
+  if (keywordHost) hosts.keywordHost = *keywordHost;
+  return hosts;
+}
+
+bool IsKeywordHostName(std::string_view text) {
+  if (text.empty()) return false;
+  for (const char c : text) {
+    if (!IsHostByte(c)) return false;
+  }
+  return true;
+}
+
+bool IsRankHostName(std::string_view text) {
+  const std::size_t colon = text.find(':');
+  if (colon == std::string_view::npos) return IsKeywordHostName(text);
+  const std::string_view port = text.substr(colon + 1);
+  // from_chars alone would take a sign or stop early; digits only, and at
+  // most five of them, so "08080" is fine and "99999999999" cannot overflow.
+  if (port.empty() || port.size() > 5) return false;
+  for (const char c : port) {
+    if (c < '0' || c > '9') return false;
+  }
+  int number = 0;
+  std::from_chars(port.data(), port.data() + port.size(), number);
+  return number >= 1 && number <= kMaxPort && IsKeywordHostName(text.substr(0, colon));
+}
+
+std::string ServiceSettingsPath(const std::function<const char*(const char*)>& getenv) {
+  const auto absoluteFolder = [&](const char* name) -> std::string {
+    const char* value = getenv(name);
+    return value && value[0] == '/' ? value : "";
+  };
+  if (std::string config = absoluteFolder("XDG_CONFIG_HOME"); !config.empty()) {
+    return config + "/ruziduz/ruziduz.conf";
+  }
+  if (std::string home = absoluteFolder("HOME"); !home.empty()) {
+    return home + "/.config/ruziduz/ruziduz.conf";
+  }
+  return "";
+}
+
+ServiceSettings ParseServiceSettings(std::string_view contents) {
+  if (contents.starts_with(kByteOrderMark)) contents.remove_prefix(kByteOrderMark.size());
+  ServiceSettings settings;
+  const auto bad = [](int line, const std::string& what) {
+    return ServiceSettings{std::nullopt, std::nullopt, LineError(line, what)};
+  };
+  std::optional<std::string_view> section;  // none before the first header
+  int lineNumber = 0;
+  while (!contents.empty()) {
+    ++lineNumber;
+    const std::size_t end = contents.find('\n');
+    std::string_view line = contents.substr(0, end);
+    contents.remove_prefix(end == std::string_view::npos ? contents.size() : end + 1);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    line = TrimBlanks(line);
+
+    if (line.empty() || line.front() == '#' || line.front() == ';') continue;
+    if (line.front() == '[') {
+      if (!line.ends_with(']')) return bad(lineNumber, "section header without ']'");
+      section = TrimBlanks(line.substr(1, line.size() - 2));
+      continue;
+    }
+    const std::size_t equals = line.find('=');
+    if (equals == std::string_view::npos) {
+      return bad(lineNumber, Quoted(line) + " is neither a section, a setting nor a comment");
+    }
+    const std::string_view key = TrimBlanks(line.substr(0, equals));
+    const std::string_view value = TrimBlanks(line.substr(equals + 1));
+    if (!section) return bad(lineNumber, Quoted(key) + " comes before any [section]");
+    if (*section != kSection) continue;
+    if (key == kRankHostKey) {
+      if (!IsRankHostName(value)) {
+        return bad(lineNumber, "rank_host " + Quoted(value) +
+                                   " is not a host name (letters, digits, dots, hyphens, "
+                                   "an optional :port)");
+      }
+      settings.rankHost = Text(value);
+    } else if (key == kKeywordHostKey) {
+      if (!IsKeywordHostName(value)) {
+        return bad(lineNumber, "keyword_host " + Quoted(value) +
+                                   " is not a host name (letters, digits, dots, hyphens)");
+      }
+      settings.keywordHost = Text(value);
+    } else {
+      return bad(lineNumber, "unknown setting " + Quoted(key) + " in [service]");
+    }
+  }
+  return settings;
+}
+
+ServiceSettings ReadServiceSettings(const std::string& path) {
+  if (path.empty()) return {};
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  if (status.type() == std::filesystem::file_type::not_found) return {};
+  const auto unreadable = [&](const std::string& why) {
+    return ServiceSettings{std::nullopt, std::nullopt, path + ": " + why};
+  };
+  if (error) return unreadable(error.message());
+  if (std::filesystem::is_directory(status)) return unreadable("is a folder");
+
+  std::ifstream in(path, std::ios::binary);
+  std::string contents;
+  if (in) {
+    // One byte past the limit tells a file of exactly 1 MiB from a larger one.
+    contents.resize(kMaxFileBytes + 1);
+    in.read(contents.data(), static_cast<std::streamsize>(contents.size()));
+    contents.resize(static_cast<std::size_t>(in.gcount()));
+  }
+  if (!in && !in.eof()) return unreadable("cannot be read");
+  if (contents.size() > kMaxFileBytes) return unreadable("is larger than 1 MiB");
+
+  ServiceSettings settings = ParseServiceSettings(contents);
+  if (!settings.error.empty()) settings.error = path + ": " + settings.error;
+  return settings;
+}

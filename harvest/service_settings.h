@@ -1,0 +1,69 @@
+// The user's settings file, read by the window and by the batch command alike:
+// it can point both at another ranking service without a rebuild.
+//
+// The file is $XDG_CONFIG_HOME/ruziduz/ruziduz.conf, or
+// ~/.config/ruziduz/ruziduz.conf when XDG_CONFIG_HOME is unset, empty or not
+// an absolute path. Its form, line by line (LF or CR LF; a UTF-8 byte-order
+// mark at the start is skipped):
+//
+//   # comment            (also "; comment"; blanks before it are allowed)
+//   [service]            a section header; blanks around the name allowed
+//   rank_host = HOST     blanks around the key and the value are dropped
+//   keyword_host = HOST
+//
+// Only the section [service] is read: its keys are rank_host and
+// keyword_host, a later line replacing an earlier one. Sections of any other
+// name are skipped whole, so later settings can live beside these. A key
+// before the first section, an unknown key in [service], a line that is none
+// of the above and a value that is not a host name make the file bad.
+//
+// A host name is one or more ASCII letters, digits, dots and hyphens; the
+// rank host may end in ":PORT", PORT being 1 to 65535 in decimal digits.
+// The keyword host goes into the keyword-link pattern, where its dots match
+// any byte.
+//
+// A bad file gives no host at all, never part of one file: the batch command
+// refuses to run and the window keeps its built-in names. Pure functions over
+// their arguments, apart from ReadServiceSettings, which reads the file.
+#ifndef RUZIDUZ_HARVEST_SERVICE_SETTINGS_H_
+#define RUZIDUZ_HARVEST_SERVICE_SETTINGS_H_
+
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "harvest/service_hosts.h"
+
+struct ServiceSettings {
+  // The file's values; absent when the file sets none (or is bad).
+  std::optional<Text> rankHost;
+  std::optional<Text> keywordHost;
+  // Empty when the file is absent or good. Otherwise why it is bad, naming
+  // the line and the value: `line 3: rank_host "a b" is not a host name`.
+  std::string error;
+
+  // hosts with the file's values in place of the ones they set.
+  ServiceHosts ApplyTo(ServiceHosts hosts) const;
+};
+
+// Whether text is a host name ("rank.example.com"); a rank host may carry a
+// port ("rank.example.com:8080").
+bool IsKeywordHostName(std::string_view text);
+bool IsRankHostName(std::string_view text);
+
+// The settings file's path from the environment (getenv is asked for
+// XDG_CONFIG_HOME and HOME); empty when neither names an absolute folder.
+std::string ServiceSettingsPath(const std::function<const char*(const char*)>& getenv =
+                                    [](const char* name) { return std::getenv(name); });
+
+// Reads the settings from a file's contents.
+ServiceSettings ParseServiceSettings(std::string_view contents);
+
+// Reads the settings file at path. A missing file (or an empty path) gives
+// no values and no error; a file that cannot be read, or one over 1 MiB,
+// gives an error naming the path, and so does a bad file.
+ServiceSettings ReadServiceSettings(const std::string& path);
+
+#endif  // RUZIDUZ_HARVEST_SERVICE_SETTINGS_H_

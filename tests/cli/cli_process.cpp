@@ -1,0 +1,158 @@
+#include "tests/cli/cli_process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace {
+
+constexpr auto kDeadline = std::chrono::seconds(60);
+
+// The test's environment with the call's changes, as execve takes it.
+std::vector<std::string> Environment(const CliCall& call) {
+  std::map<std::string, std::string> variables;
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    const std::size_t equals = entry.find('=');
+    if (equals != std::string::npos) variables[entry.substr(0, equals)] = entry.substr(equals + 1);
+  }
+  for (const auto& [name, value] : call.environment) {
+    if (value) {
+      variables[name] = *value;
+    } else {
+      variables.erase(name);
+    }
+  }
+  std::vector<std::string> entries;
+  for (const auto& [name, value] : variables) entries.push_back(name + "=" + value);
+  return entries;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& strings) {
+  std::vector<char*> pointers;
+  for (std::string& s : strings) pointers.push_back(s.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+void CloseFd(int& fd) {
+  if (fd >= 0) close(fd);
+  fd = -1;
+}
+
+}  // namespace
+
+CliProcess::CliProcess(const CliCall& call) : input_(call.input) {
+  // A child that ends before reading all its input must fail the write to
+  // its pipe, not end the test program.
+  signal(SIGPIPE, SIG_IGN);
+  std::vector<std::string> args = {RUZIDUZ_CLI_PATH};
+  args.insert(args.end(), call.args.begin(), call.args.end());
+  std::vector<std::string> environment = Environment(call);
+  std::vector<char*> argv = Pointers(args);
+  std::vector<char*> envp = Pointers(environment);
+
+  int in[2], out[2], err[2];
+  if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
+    throw std::runtime_error("cannot make pipes for ruziduz-cli");
+  }
+  rlimit limit{};
+  if (call.fileSizeLimit) {
+    limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(*call.fileSizeLimit);
+  }
+  const pid_t parent = getpid();
+  pid_ = fork();
+  if (pid_ == 0) {
+    // Only async-signal-safe calls between fork and exec.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(127);
+    dup2(in[0], STDIN_FILENO);
+    dup2(out[1], STDOUT_FILENO);
+    dup2(err[1], STDERR_FILENO);
+    if (call.fileSizeLimit) {
+      signal(SIGXFSZ, SIG_IGN);
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  close(err[1]);
+  stdinFd_ = in[1];
+  stdoutFd_ = out[0];
+  stderrFd_ = err[0];
+  if (pid_ < 0) throw std::runtime_error("cannot start ruziduz-cli");
+}
+
+CliProcess::~CliProcess() {
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  CloseFd(stdinFd_);
+  CloseFd(stdoutFd_);
+  CloseFd(stderrFd_);
+}
+
+void CliProcess::Signal(int signal) { kill(pid_, signal); }
+
+CliResult CliProcess::Wait() {
+  CliResult result;
+  const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+  std::size_t written = 0;
+  if (input_.empty()) CloseFd(stdinFd_);
+  while (stdoutFd_ >= 0 || stderrFd_ >= 0) {
+    const auto left = deadline - std::chrono::steady_clock::now();
+    if (left <= std::chrono::milliseconds(0)) break;
+    pollfd fds[3] = {{stdinFd_, POLLOUT, 0}, {stdoutFd_, POLLIN, 0}, {stderrFd_, POLLIN, 0}};
+    const int ms =
+        static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(left).count());
+    if (poll(fds, 3, ms) < 0 && errno != EINTR) break;
+    if (fds[0].revents) {
+      const ssize_t n = write(stdinFd_, input_.data() + written, input_.size() - written);
+      if (n > 0) written += static_cast<std::size_t>(n);
+      if (n < 0 || written == input_.size()) CloseFd(stdinFd_);
+    }
+    const struct {
+      int& fd;
+      std::string& into;
+      short events;
+    } readers[] = {{stdoutFd_, result.out, fds[1].revents},
+                   {stderrFd_, result.err, fds[2].revents}};
+    for (const auto& r : readers) {
+      if (!r.events) continue;
+      char buffer[65536];
+      const ssize_t n = read(r.fd, buffer, sizeof buffer);
+      if (n > 0) {
+        r.into.append(buffer, static_cast<std::size_t>(n));
+      } else if (n == 0 || errno != EINTR) {
+        CloseFd(r.fd);
+      }
+    }
+  }
+  CloseFd(stdinFd_);
+  if (stdoutFd_ >= 0 || stderrFd_ >= 0) kill(pid_, SIGKILL);  // out of time
+  int status = 0;
+  while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+  }
+  const bool killedForTime = stdoutFd_ >= 0 || stderrFd_ >= 0;
+  pid_ = -1;
+  CloseFd(stdoutFd_);
+  CloseFd(stderrFd_);
+  if (killedForTime) return result;
+  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return result;
+}
+
+CliResult RunCli(const CliCall& call) { return CliProcess(call).Wait(); }

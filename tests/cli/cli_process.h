@@ -1,0 +1,53 @@
+// Runs the built ruziduz-cli as a child process, as a script would: the
+// arguments, bytes on standard input, an environment, and what comes back on
+// standard output and standard error with the exit code.
+//
+// Plain POSIX; not thread-safe. A child that has not ended after 60 s is
+// killed and reported with exit code -1.
+#ifndef RUZIDUZ_TESTS_CLI_CLI_PROCESS_H_
+#define RUZIDUZ_TESTS_CLI_CLI_PROCESS_H_
+
+#include <sys/types.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct CliCall {
+  std::vector<std::string> args;  // after the program name
+  std::string input;              // standard input, then end of file
+  // Set (or, with nullopt, removed) over the test's own environment.
+  std::map<std::string, std::optional<std::string>> environment;
+  // The largest file the child may write (RLIMIT_FSIZE), with SIGXFSZ
+  // ignored so a write past it fails with EFBIG like a full disk.
+  std::optional<long> fileSizeLimit;
+};
+
+struct CliResult {
+  int exitCode = -1;  // 128 + N when signal N ended it; -1 when killed for time
+  std::string out;
+  std::string err;
+};
+
+// A child running ruziduz-cli.
+class CliProcess {
+ public:
+  explicit CliProcess(const CliCall& call);
+  ~CliProcess();
+  CliProcess(const CliProcess&) = delete;
+  CliProcess& operator=(const CliProcess&) = delete;
+
+  void Signal(int signal);
+  // Feeds the input, collects the output and waits for the end.
+  CliResult Wait();
+
+ private:
+  pid_t pid_ = -1;
+  int stdinFd_ = -1, stdoutFd_ = -1, stderrFd_ = -1;
+  std::string input_;
+};
+
+CliResult RunCli(const CliCall& call);
+
+#endif  // RUZIDUZ_TESTS_CLI_CLI_PROCESS_H_

@@ -1,0 +1,82 @@
+// ruziduz-cli when things go wrong: failing domains amid good ones, an
+// interruption, and an output file that cannot be written.
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+#include "tests/cli/command_fixture.h"
+
+namespace {
+
+TEST_F(CommandTest, FailingDomainsAmidGoodOnes) {
+  const std::vector<std::string> domains = {"a.com", "error500.test", "b.com", "reset.test",
+                                            "c.com", "badutf8.test",  "x.cn"};
+  const CliResult result = Run({"-j", "4"}, Lines(domains));
+  EXPECT_EQ(result.exitCode, 1) << result.err;
+  // Everything harvested, the error page's two keywords included, as the
+  // window would show it.
+  EXPECT_EQ(result.out, ExpectedOutput(domains, OutputFormat::kGbk, false));
+  // One line a failed page, in list order; the reset's reason is libcurl's.
+  const std::string first = "error500.test page 1: HTTP 500\nreset.test page 1: ";
+  const std::string last = "\nbadutf8.test page 1: not UTF-8\n";
+  ASSERT_EQ(result.err.rfind(first, 0), 0u) << result.err;
+  ASSERT_GT(result.err.size(), first.size() + last.size()) << result.err;
+  EXPECT_EQ(result.err.substr(result.err.size() - last.size()), last) << result.err;
+  EXPECT_EQ(
+      result.err.substr(first.size(), result.err.size() - first.size() - last.size()).find('\n'),
+      std::string::npos)
+      << result.err;
+}
+
+TEST_F(CommandTest, InterruptionLeavesTheOldFile) {
+  for (const int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    const std::string out = WriteFile("keywords.txt", "old bytes\r\n");
+    // hang.test never answers, so the run is still going when the signal
+    // comes.
+    const std::string list = WriteFile("list.txt", Lines({"b.com", "hang.test", "a.com"}));
+    CliProcess child(Call({"--timeout", "60", "-o", out, list}));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (TemporaryFiles().empty() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_FALSE(TemporaryFiles().empty()) << "no temporary file appeared";
+    child.Signal(signal);
+    const CliResult result = child.Wait();
+    EXPECT_EQ(result.exitCode, 130) << result.err;
+    EXPECT_EQ(ReadFile(out), "old bytes\r\n");
+    EXPECT_EQ(TemporaryFiles(), std::vector<std::string>());
+  }
+}
+
+TEST_F(CommandTest, AFailedWriteLeavesTheOldFile) {
+  const std::string out = WriteFile("keywords.txt", "old bytes\r\n");
+  CliCall call = Call({"-o", out}, Lines({"a.com", "b.com", "c.com"}));
+  // Past 200 bytes a write fails as on a full disk.
+  call.fileSizeLimit = 200;
+  const CliResult result = RunCli(call);
+  EXPECT_EQ(result.exitCode, 2);
+  EXPECT_EQ(result.err.rfind("ruziduz-cli: cannot write " + out + ": ", 0), 0u) << result.err;
+  EXPECT_EQ(ReadFile(out), "old bytes\r\n");
+  EXPECT_EQ(TemporaryFiles(), std::vector<std::string>());
+}
+
+TEST_F(CommandTest, AnOutputFileThatCannotBeMadeStopsBeforeAnyRequest) {
+  const std::size_t requestsBefore = service_->Requests().size();
+  static const struct {
+    const char* name;
+    std::string path;
+    const char* message;
+  } cases[] = {
+      {"no such folder", "missing/keywords.txt", "ruziduz-cli: cannot create a file in "},
+      {"a folder", ".", "ruziduz-cli: cannot write "},
+  };
+  for (const auto& c : cases) {
+    const CliResult result = Run({"-o", (folder_ / c.path).string()}, "b.com\n");
+    EXPECT_EQ(result.exitCode, 2) << c.name;
+    EXPECT_EQ(result.err.rfind(c.message, 0), 0u) << c.name << ": " << result.err;
+  }
+  EXPECT_EQ(service_->Requests().size(), requestsBefore);
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+#include "tests/cli/command_fixture.h"
+
+#include <stdlib.h>
+
+#include <fstream>
+#include <iterator>
+#include <set>
+
+#include "harvest/domain_walk.h"
+#include "tools/sample-service/fault_pages.h"
+#include "tools/sample-service/sample_pages.h"
+
+SampleService* CommandTest::service_ = nullptr;
+
+void CommandTest::SetUpTestSuite() { service_ = new SampleService(SampleService::Options{true}); }
+
+void CommandTest::TearDownTestSuite() {
+  delete service_;
+  service_ = nullptr;
+}
+
+void CommandTest::SetUp() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "cli-test-XXXXXX").string();
+  ASSERT_TRUE(mkdtemp(pattern.data()));
+  folder_ = pattern;
+}
+
+void CommandTest::TearDown() { std::filesystem::remove_all(folder_); }
+
+CliCall CommandTest::Call(std::vector<std::string> args, std::string input) const {
+  CliCall call;
+  call.args = std::move(args);
+  call.input = std::move(input);
+  call.environment = {{"http_proxy", service_->proxyUrl()},
+                      {"no_proxy", std::nullopt},
+                      {"XDG_CONFIG_HOME", folder_.string()},
+                      {"HOME", folder_.string()}};
+  return call;
+}
+
+CliResult CommandTest::Run(std::vector<std::string> args, std::string input) const {
+  return RunCli(Call(std::move(args), std::move(input)));
+}
+
+std::string CommandTest::WriteFile(const std::string& name, const std::string& bytes) const {
+  const std::filesystem::path path = folder_ / name;
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+  return path.string();
+}
+
+std::string CommandTest::ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::string> CommandTest::TemporaryFiles() const {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find(".ruziduz-") != std::string::npos) names.push_back(name);
+  }
+  return names;
+}
+
+namespace {
+
+// What the service answers for a page: the sample pages, and the three
+// fault domains the tests use.
+WebResponse SampleAnswer(const PageRequest& request) {
+  const auto body = [](const std::string& html) { return ByteSet(html.begin(), html.end()); };
+  if (request.domain == "error500.test") return WebResponse{body(ServerErrorPage()), 500, {}};
+  if (request.domain == "badutf8.test") return WebResponse{body(BadUtf8Page()), 200, {}};
+  if (request.domain == "reset.test") return WebResponse{{}, 0, "connection reset"};
+  return WebResponse{body(RankingPage(request.domain, request.page)), 200, {}};
+}
+
+std::string Utf8(const Text& gbk) {
+  const ByteSet utf8 = ConvertEncoding(TextToBytes(gbk), "GBK", "UTF-8");
+  return std::string(utf8.begin(), utf8.end());
+}
+
+}  // namespace
+
+std::string ExpectedOutput(const std::vector<std::string>& domains, OutputFormat format,
+                           bool unique) {
+  std::string out = format == OutputFormat::kTsv ? "domain\tpage\tkeyword\n" : "";
+  std::set<Text> written;
+  RankingPageReader reader;
+  for (const std::string& domain : domains) {
+    WalkDomain(domain, ServiceHosts{}, reader, SampleAnswer, [&](PageResult&& page) {
+      for (const Text& keyword : page.keywords) {
+        if (unique && !written.insert(keyword).second) continue;
+        switch (format) {
+          case OutputFormat::kGbk:
+            out += keyword + "\r\n";
+            break;
+          case OutputFormat::kUtf8:
+            out += Utf8(keyword) + "\n";
+            break;
+          case OutputFormat::kTsv:
+            out += domain + "\t" + std::to_string(page.request.page) + "\t" + Utf8(keyword) + "\n";
+            break;
+        }
+      }
+    });
+  }
+  return out;
+}
+
+std::string Lines(const std::vector<std::string>& domains) {
+  std::string lines;
+  for (const std::string& domain : domains) lines += domain + "\n";
+  return lines;
+}

@@ -1,0 +1,50 @@
+// What the end-to-end tests of ruziduz-cli share: one sample service for the
+// test program (reached through http_proxy, every request logged), a
+// temporary folder per test that also serves as XDG_CONFIG_HOME and HOME, so
+// the user's own settings never count, and the bytes the command should
+// write, made from the sample pages read by the engine's own reader.
+#ifndef RUZIDUZ_TESTS_CLI_COMMAND_FIXTURE_H_
+#define RUZIDUZ_TESTS_CLI_COMMAND_FIXTURE_H_
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cli/options.h"
+#include "tests/cli/cli_process.h"
+#include "tests/support/sample_service.h"
+
+class CommandTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite();
+  static void TearDownTestSuite();
+  void SetUp() override;
+  void TearDown() override;
+
+  // The call with the test's environment: http_proxy to the service, no
+  // no_proxy, XDG_CONFIG_HOME and HOME in the test's folder.
+  CliCall Call(std::vector<std::string> args, std::string input = "") const;
+  CliResult Run(std::vector<std::string> args, std::string input = "") const;
+
+  // Writes a file in the test's folder and gives its path.
+  std::string WriteFile(const std::string& name, const std::string& bytes) const;
+  static std::string ReadFile(const std::string& path);
+  // Names in the test's folder that hold ".ruziduz-": temporary output files.
+  std::vector<std::string> TemporaryFiles() const;
+
+  static SampleService* service_;
+  std::filesystem::path folder_;
+};
+
+// The bytes the command writes for domains (each a normal sample domain or
+// one of badutf8.test, error500.test and reset.test), one line of the list
+// each, in format; the keywords are the engine's reading of the sample pages.
+std::string ExpectedOutput(const std::vector<std::string>& domains, OutputFormat format,
+                           bool unique);
+
+// The domains one a line, each followed by LF.
+std::string Lines(const std::vector<std::string>& domains);
+
+#endif  // RUZIDUZ_TESTS_CLI_COMMAND_FIXTURE_H_

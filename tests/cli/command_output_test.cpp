@@ -1,0 +1,125 @@
+// ruziduz-cli over the sample service: the bytes of each format, the order
+// whatever the jobs, the forms of the domain list, and the -o file.
+#include <sys/stat.h>
+
+#include "tests/cli/command_fixture.h"
+
+namespace {
+
+TEST_F(CommandTest, EachFormatByteForByte) {
+  // b.com again at the end, and pages that start with the previous page's
+  // last keyword, give --unique something to drop.
+  const std::vector<std::string> domains = {"www.example.com", "b.com", "x.cn", "a.com", "b.com"};
+  static const struct {
+    const char* name;
+    std::vector<std::string> options;
+    OutputFormat format;
+    bool unique;
+  } cases[] = {
+      {"GBK, CR LF", {}, OutputFormat::kGbk, false},
+      {"GBK unique", {"--unique"}, OutputFormat::kGbk, true},
+      {"UTF-8, LF", {"--utf8"}, OutputFormat::kUtf8, false},
+      {"UTF-8 unique", {"--utf8", "--unique"}, OutputFormat::kUtf8, true},
+      {"TSV", {"--tsv"}, OutputFormat::kTsv, false},
+      {"TSV unique", {"--tsv", "--unique"}, OutputFormat::kTsv, true},
+  };
+  for (const auto& c : cases) {
+    const CliResult result = Run(c.options, Lines(domains));
+    EXPECT_EQ(result.exitCode, 0) << c.name << "\n" << result.err;
+    // Not a terminal: no progress line, and nothing failed.
+    EXPECT_EQ(result.err, "") << c.name;
+    EXPECT_EQ(result.out, ExpectedOutput(domains, c.format, c.unique)) << c.name;
+  }
+}
+
+TEST_F(CommandTest, OrderDoesNotDependOnTheJobs) {
+  // One to twelve pages a domain, so later domains finish first.
+  std::vector<std::string> domains = {"pages12.test", "b.com", "a.com", "c.com", "x.cn"};
+  for (int i = 0; i < 30; ++i) domains.push_back("site" + std::to_string(i) + ".example");
+  const std::string list = WriteFile("list.txt", Lines(domains));
+  const CliResult one = Run({"--tsv", "-j", "1", list});
+  const CliResult sixteen = Run({"--tsv", "-j", "16", list});
+  EXPECT_EQ(one.exitCode, 0) << one.err;
+  EXPECT_EQ(sixteen.exitCode, 0) << sixteen.err;
+  EXPECT_EQ(one.out, ExpectedOutput(domains, OutputFormat::kTsv, false));
+  EXPECT_EQ(sixteen.out, one.out);
+}
+
+TEST_F(CommandTest, DomainListForms) {
+  const std::string expected = ExpectedOutput({"b.com", "x.cn"}, OutputFormat::kUtf8, false);
+  static const struct {
+    const char* name;
+    std::string list;
+    bool asFile;
+  } cases[] = {
+      {"standard input, LF", "b.com\nx.cn\n", false},
+      {"file, CR LF, byte-order mark",
+       "\xEF\xBB\xBF"
+       "b.com\r\nx.cn\r\n",
+       true},
+      {"file, CR, no final break", "b.com\rx.cn", true},
+      {"standard input, empty lines and mixed breaks", "\r\n\nb.com\r\r\n\nx.cn\n\n", false},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"--utf8"};
+    if (c.asFile) args.push_back(WriteFile("list.txt", c.list));
+    const CliResult result = Run(args, c.asFile ? "" : c.list);
+    EXPECT_EQ(result.exitCode, 0) << c.name << "\n" << result.err;
+    EXPECT_EQ(result.out, expected) << c.name;
+  }
+}
+
+TEST_F(CommandTest, RefusedDomainLists) {
+  static const struct {
+    const char* name;
+    std::vector<std::string> args;
+    std::string input;
+    const char* message;
+  } cases[] = {
+      {"GBK line on standard input",
+       {},
+       "b.com\n\n\xD6\xD0\xCE\xC4.com\nx.cn\n",
+       "ruziduz-cli: standard input: line 3 is not UTF-8\n"},
+      {"missing file", {"no-such-list.txt"}, "", "ruziduz-cli: cannot open no-such-list.txt: "},
+  };
+  for (const auto& c : cases) {
+    const CliResult result = Run(c.args, c.input);
+    EXPECT_EQ(result.exitCode, 2) << c.name;
+    EXPECT_EQ(result.err.rfind(c.message, 0), 0u) << c.name << ": " << result.err;
+    EXPECT_EQ(result.out, "") << c.name;
+  }
+}
+
+TEST_F(CommandTest, OutputFileIsWrittenWhole) {
+  const std::vector<std::string> domains = {"a.com", "b.com"};
+  const std::string expected = ExpectedOutput(domains, OutputFormat::kGbk, false);
+  static const struct {
+    const char* name;
+    const char* oldBytes;  // nullptr: no file before
+    mode_t oldMode;
+  } cases[] = {
+      {"new file", nullptr, 0},
+      {"over a file, keeping its permissions", "old bytes\r\n", 0640},
+  };
+  for (const auto& c : cases) {
+    const std::string out = (folder_ / "keywords.txt").string();
+    std::filesystem::remove(out);
+    if (c.oldBytes) {
+      WriteFile("keywords.txt", c.oldBytes);
+      chmod(out.c_str(), c.oldMode);
+    }
+    const CliResult result = Run({"-o", out}, Lines(domains));
+    EXPECT_EQ(result.exitCode, 0) << c.name << "\n" << result.err;
+    EXPECT_EQ(result.out, "") << c.name;
+    EXPECT_EQ(ReadFile(out), expected) << c.name;
+    EXPECT_EQ(TemporaryFiles(), std::vector<std::string>()) << c.name;
+    struct stat st {};
+    ASSERT_EQ(stat(out.c_str(), &st), 0) << c.name;
+    // mkstemp makes 0600; the file must look like any other the user writes.
+    const mode_t mask = umask(0);
+    umask(mask);
+    EXPECT_EQ(st.st_mode & 0777, c.oldBytes ? c.oldMode : (0666 & ~mask)) << c.name;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,73 @@
+// Reading the domain list: line breaks, the byte-order mark, empty lines,
+// the GB18030 form the engine gets, and refused lines.
+#include "cli/domain_list.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::string_literals;
+using Domains = std::vector<Text>;
+
+TEST(ParseDomainList, LinesAsTheWindowTakesThem) {
+  static const struct {
+    const char* name;
+    std::string input;
+    Domains domains;
+  } cases[] = {
+      {"nothing", "", {}},
+      {"CR LF", "a.com\r\nb.com\r\n", {"a.com", "b.com"}},
+      {"LF, no final break", "a.com\nb.com", {"a.com", "b.com"}},
+      {"CR", "a.com\rb.com\r", {"a.com", "b.com"}},
+      {"mixed, empty lines skipped", "\r\n\na.com\r\r\n\n\rb.com\n\n", {"a.com", "b.com"}},
+      {"byte-order mark",
+       "\xEF\xBB\xBF"
+       "a.com\n",
+       {"a.com"}},
+      // Only the first is a mark; the second is U+FEFF, a character of the line.
+      {"a second byte-order mark",
+       "\xEF\xBB\xBF\xEF\xBB\xBF"
+       "a\n",
+       {"\x84\x31\x95\x33"
+        "a"}},
+      {"blanks and tabs stay", " a.com \n\t\n", {" a.com ", "\t"}},
+      {"Chinese in GBK form", "\xE4\xB8\xAD\xE6\x96\x87.com\n", {"\xD6\xD0\xCE\xC4.com"}},
+      {"beyond GBK: GB18030's four-byte form", "\xF0\x9F\x98\x80\n", {"\x94\x39\xFC\x36"}},
+      {"U+0000 dropped", "a\0b\n\0\n"s, {"ab"}},
+  };
+  for (const auto& c : cases) {
+    const DomainList list = ParseDomainList(c.input);
+    EXPECT_EQ(list.error, "") << c.name;
+    EXPECT_EQ(list.domains, c.domains) << c.name;
+  }
+}
+
+TEST(ParseDomainList, NotUtf8NamesTheLine) {
+  static const struct {
+    const char* name;
+    std::string input;
+    const char* error;
+  } cases[] = {
+      {"GBK bytes", "a.com\n\xD6\xD0.com\n", "line 2 is not UTF-8"},
+      {"lone continuation byte after empty lines", "\n\r\n\x80\n", "line 3 is not UTF-8"},
+      {"cut-off sequence at the end", "a\r\nb\r\n\xE4\xB8", "line 3 is not UTF-8"},
+      {"overlong form", "\xC0\xAF\n", "line 1 is not UTF-8"},
+      {"surrogate", "\xED\xA0\x80\n", "line 1 is not UTF-8"},
+      {"CR LF counts as one break", "a\r\nb\r\n\xFF", "line 3 is not UTF-8"},
+  };
+  for (const auto& c : cases) {
+    const DomainList list = ParseDomainList(c.input);
+    EXPECT_EQ(list.error, c.error) << c.name;
+    EXPECT_TRUE(list.domains.empty()) << c.name;
+  }
+}
+
+TEST(DomainUtf8, GivesBackTheLine) {
+  for (const std::string line : {"a.com", "\xE4\xB8\xAD\xE6\x96\x87.com", "\xF0\x9F\x98\x80"}) {
+    const DomainList list = ParseDomainList(line);
+    ASSERT_EQ(list.domains.size(), 1u) << line;
+    EXPECT_EQ(DomainUtf8(list.domains[0]), line);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,248 @@
+// The walk over a domain list with many requests in flight, driven by a
+// scripted pool that answers in whatever order a test picks: the pages must
+// come out as the window's one-at-a-time walk gives them, within the limits
+// on requests in flight and pages held.
+#include "cli/harvest_scheduler.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <set>
+#include <string>
+
+#include "harvest/page_address.h"
+
+namespace {
+
+// Pages of a scripted service: domain "dN" has 1 + N % 4 pages, "big" has
+// 300, "fail" has none (its transfers fail), and every page lists three
+// keywords that name it.
+int PagesOf(const Text& domain) {
+  if (domain == "big") return 60;
+  if (domain == "fail") return 0;
+  return 1 + std::stoi(domain.substr(1)) % 4;
+}
+
+WebResponse Answer(const Text& address) {
+  const Text prefix = "http://rank.example.com/baidu/";
+  const Text rest = address.substr(prefix.size());
+  const Text domain = rest.substr(0, rest.find('/'));
+  const Text pagePart = rest.substr(domain.size() + 1);
+  const int page = pagePart.empty() ? 1 : std::stoi(pagePart);
+  if (PagesOf(domain) == 0) return WebResponse{{}, 0, "Could not resolve host"};
+  Text html;
+  for (const char* k : {"x", "y", "z"}) {
+    html +=
+        "<a href=\"http://keyword.example.com/k" + domain + "p" + std::to_string(page) + k + "/\">";
+  }
+  for (int marker = 0; marker < PagesOf(domain); ++marker) html += "/position/\">";
+  return WebResponse{ByteSet(html.begin(), html.end()), 200, {}};
+}
+
+// Answers one queued request per Perform, picked by the order it is given,
+// and keeps watch over what the scheduler asks of it.
+class ScriptedPool : public RequestPool {
+ public:
+  enum class Order { kFirstQueued, kLastQueued, kRandom };
+
+  explicit ScriptedPool(Order order, unsigned seed = 1) : order_(order), random_(seed) {}
+
+  void Add(WebRequest request, Done done) override {
+    requests.push_back(request);
+    queued_.push_back({std::move(request), std::move(done)});
+    maxQueued = std::max(maxQueued, queued_.size());
+  }
+
+  std::size_t Perform(int) override {
+    std::size_t i = PickAnswerable();
+    if (i == queued_.size()) return queued_.size();
+    Queued next = std::move(queued_[i]);
+    queued_.erase(queued_.begin() + static_cast<std::ptrdiff_t>(i));
+    next.done(Answer(next.request.url));
+    return queued_.size();
+  }
+
+  // Requests whose address contains this are not answered while others are
+  // queued: a slow service for one domain.
+  Text slow;
+  std::vector<WebRequest> requests;  // in the order they were added
+  std::size_t maxQueued = 0;
+
+ private:
+  struct Queued {
+    WebRequest request;
+    Done done;
+  };
+
+  std::size_t PickAnswerable() {
+    std::vector<std::size_t> candidates;
+    for (std::size_t i = 0; i < queued_.size(); ++i) {
+      if (slow.empty() || queued_[i].request.url.find(slow) == Text::npos) candidates.push_back(i);
+    }
+    if (candidates.empty() && !queued_.empty()) candidates.push_back(0);
+    if (candidates.empty()) return queued_.size();
+    switch (order_) {
+      case Order::kFirstQueued:
+        return candidates.front();
+      case Order::kLastQueued:
+        return candidates.back();
+      case Order::kRandom:
+        return candidates[std::uniform_int_distribution<std::size_t>(
+            0, candidates.size() - 1)(random_)];
+    }
+    return candidates.front();
+  }
+
+  Order order_;
+  std::mt19937 random_;
+  std::vector<Queued> queued_;
+};
+
+struct Delivered {
+  Text domain;
+  int page;
+  TextArray keywords;
+  std::string failure;
+  bool operator==(const Delivered&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Delivered& d) {
+  return out << d.domain << " page " << d.page << " (" << d.keywords.size() << " keywords) "
+             << d.failure;
+}
+
+// The window's walk: one domain after another, one page after another.
+std::vector<Delivered> WindowWalk(const std::vector<Text>& domains) {
+  std::vector<Delivered> pages;
+  RankingPageReader reader;
+  for (const Text& domain : domains) {
+    WalkDomain(
+        domain, ServiceHosts{}, reader, [](const PageRequest& r) { return Answer(r.address); },
+        [&](PageResult&& p) {
+          pages.push_back({p.request.domain, p.request.page, p.keywords, p.failure});
+        });
+  }
+  return pages;
+}
+
+struct Outcome {
+  bool complete = false;
+  std::vector<Delivered> pages;
+  std::vector<std::size_t> domainsDone;  // as each domain finished
+};
+
+Outcome Harvest(
+    const std::vector<Text>& domains, int jobs, ScriptedPool& pool,
+    const std::function<bool()>& carryOn = [] { return true; }) {
+  Outcome outcome;
+  RankingPageReader reader;
+  const ServiceHosts hosts;
+  HarvestScheduler scheduler(
+      domains, hosts, jobs, 7, pool, reader,
+      {[&](PageResult&& p) {
+         outcome.pages.push_back({p.request.domain, p.request.page, p.keywords, p.failure});
+       },
+       [&](std::size_t done) { outcome.domainsDone.push_back(done); }});
+  outcome.complete = scheduler.Run(carryOn, 0);
+  return outcome;
+}
+
+std::vector<Text> Domains(int count) {
+  std::vector<Text> domains;
+  for (int i = 0; i < count; ++i) domains.push_back("d" + std::to_string(i));
+  return domains;
+}
+
+TEST(HarvestScheduler, PagesComeInTheWindowsOrderWhateverTheAnswerOrder) {
+  std::vector<Text> domains = Domains(40);
+  domains.insert(domains.begin() + 5, "fail");
+  domains.insert(domains.begin() + 20, "big");
+  const std::vector<Delivered> expected = WindowWalk(domains);
+  static const struct {
+    const char* name;
+    ScriptedPool::Order order;
+    unsigned seed;
+  } orders[] = {
+      {"first queued first", ScriptedPool::Order::kFirstQueued, 0},
+      {"last queued first", ScriptedPool::Order::kLastQueued, 0},
+      {"random, seed 1", ScriptedPool::Order::kRandom, 1},
+      {"random, seed 2", ScriptedPool::Order::kRandom, 2},
+  };
+  for (const auto& o : orders) {
+    for (const int jobs : {1, 3, 16, 64}) {
+      SCOPED_TRACE(std::string(o.name) + ", jobs " + std::to_string(jobs));
+      ScriptedPool pool(o.order, o.seed);
+      const Outcome outcome = Harvest(domains, jobs, pool);
+      EXPECT_TRUE(outcome.complete);
+      EXPECT_EQ(outcome.pages, expected);
+      EXPECT_LE(pool.maxQueued, static_cast<std::size_t>(jobs));
+      ASSERT_EQ(outcome.domainsDone.size(), domains.size());
+      EXPECT_EQ(outcome.domainsDone.back(), domains.size());
+    }
+  }
+}
+
+TEST(HarvestScheduler, RequestsAreTheWindowsWithTheGivenTimeout) {
+  ScriptedPool pool(ScriptedPool::Order::kFirstQueued);
+  Harvest({"d1"}, 4, pool);
+  ASSERT_EQ(pool.requests.size(), 2u);
+  for (int page = 1; page <= 2; ++page) {
+    const WebRequest& r = pool.requests[page - 1];
+    EXPECT_EQ(r.url, RankPageAddress(RankHost, "d1", page));
+    EXPECT_EQ(r.headerSet, "1");
+    EXPECT_EQ(r.timeoutSeconds, 7);
+    EXPECT_EQ(r.method, "");
+    EXPECT_EQ(r.headers, "");
+  }
+}
+
+// The first domain answers last: everything after it waits in memory, so
+// the bound on held pages is what stops new requests.
+TEST(HarvestScheduler, ASlowFirstDomainHoldsNoMoreThanTheBound) {
+  for (const int jobs : {1, 4, 16}) {
+    SCOPED_TRACE("jobs " + std::to_string(jobs));
+    std::vector<Text> domains = Domains(100);
+    domains.insert(domains.begin(), "big");
+    ScriptedPool pool(ScriptedPool::Order::kFirstQueued);
+    pool.slow = "/big/";
+    std::size_t answeredBeforeTheFirstPage = 0;
+    bool firstPageIn = false;
+    RankingPageReader reader;
+    const ServiceHosts hosts;
+    std::vector<Delivered> pages;
+    HarvestScheduler scheduler(
+        domains, hosts, jobs, 20, pool, reader,
+        {[&](PageResult&& p) {
+           firstPageIn = true;
+           pages.push_back({p.request.domain, p.request.page, p.keywords, p.failure});
+         },
+         [](std::size_t) {}});
+    EXPECT_TRUE(scheduler.Run(
+        [&] {
+          if (!firstPageIn) answeredBeforeTheFirstPage = pool.requests.size();
+          return true;
+        },
+        0));
+    EXPECT_LE(answeredBeforeTheFirstPage,
+              static_cast<std::size_t>(HarvestScheduler::HeldPageBound(jobs)));
+    EXPECT_EQ(pages, WindowWalk(domains));
+  }
+}
+
+TEST(HarvestScheduler, StopsWhenToldAndGivesFalse) {
+  ScriptedPool pool(ScriptedPool::Order::kFirstQueued);
+  int rounds = 0;
+  const Outcome outcome = Harvest(Domains(10), 2, pool, [&] { return ++rounds < 3; });
+  EXPECT_FALSE(outcome.complete);
+  EXPECT_LT(outcome.domainsDone.size(), 10u);
+}
+
+TEST(HarvestScheduler, AnEmptyListAsksForNothing) {
+  ScriptedPool pool(ScriptedPool::Order::kFirstQueued);
+  const Outcome outcome = Harvest({}, 4, pool, [] { return false; });
+  EXPECT_TRUE(outcome.complete);
+  EXPECT_TRUE(pool.requests.empty());
+}
+
+}  // namespace

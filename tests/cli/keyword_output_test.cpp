@@ -1,0 +1,106 @@
+// The bytes written for keywords: the characters the window shows, in each
+// format, and --unique.
+#include "cli/keyword_output.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// 中文 in GBK and UTF-8.
+const Text kZhongWenGbk = "\xD6\xD0\xCE\xC4";
+const std::string kZhongWenUtf8 = "\xE4\xB8\xAD\xE6\x96\x87";
+
+TEST(ShownKeywords, TheCharactersTheWindowShows) {
+  static const struct {
+    const char* name;
+    TextArray keywords;
+    std::vector<std::string> shown;
+  } cases[] = {
+      {"none", {}, {}},
+      {"ASCII and GBK", {"seo", kZhongWenGbk + "abc"}, {"seo", kZhongWenUtf8 + "abc"}},
+      {"empty keyword kept", {"", "a"}, {"", "a"}},
+      // GB18030 lacks GBK's one-byte euro sign; the page falls back keyword
+      // by keyword and the others stay exact.
+      {"euro sign",
+       {kZhongWenGbk,
+        "\x80"
+        "5"},
+       {kZhongWenUtf8,
+        "\xE2\x82\xAC"
+        "5"}},
+      {"byte that starts no character",
+       {"a\xFF"
+        "b",
+        kZhongWenGbk},
+       {"a\xEF\xBF\xBD"
+        "b",
+        kZhongWenUtf8}},
+      {"dangling lead byte", {"a\xD6"}, {"a\xEF\xBF\xBD"}},
+      {"line breaks: CR LF, CR, LF each one LF", {"a\r\nb\rc\nd\r\r\ne"}, {"a\nb\nc\nd\n\ne"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ShownKeywords(c.keywords), c.shown) << c.name;
+}
+
+PageResult Page(const Text& domain, int page, TextArray keywords) {
+  return PageResult{
+      PageRequest{domain, page, "http://rank.example.com/"}, std::move(keywords), -1, {}};
+}
+
+std::string Write(OutputFormat format, bool unique, const std::vector<PageResult>& pages) {
+  KeywordWriter writer(format, unique);
+  std::string out = writer.Header();
+  for (const PageResult& page : pages) writer.AppendPage(page, out);
+  return out;
+}
+
+TEST(KeywordWriter, EachFormat) {
+  const std::vector<PageResult> pages = {
+      Page("a.com", 1, {kZhongWenGbk, "seo"}),
+      Page("a.com", 2, {"seo", "x\ty\\z"}),
+      Page("\xD6\xD0.cn", 1, {"line\nbreak", "\x80"}),
+  };
+  static const struct {
+    const char* name;
+    OutputFormat format;
+    bool unique;
+    std::string bytes;
+  } cases[] = {
+      {"GBK: the window's export, euro in GB18030 form", OutputFormat::kGbk, false,
+       kZhongWenGbk + "\r\nseo\r\nseo\r\nx\ty\\z\r\nline\r\nbreak\r\n\xA2\xE3\r\n"},
+      {"GBK unique", OutputFormat::kGbk, true,
+       kZhongWenGbk + "\r\nseo\r\nx\ty\\z\r\nline\r\nbreak\r\n\xA2\xE3\r\n"},
+      {"UTF-8", OutputFormat::kUtf8, false,
+       kZhongWenUtf8 + "\nseo\nseo\nx\ty\\z\nline\nbreak\n\xE2\x82\xAC\n"},
+      {"UTF-8 unique", OutputFormat::kUtf8, true,
+       kZhongWenUtf8 + "\nseo\nx\ty\\z\nline\nbreak\n\xE2\x82\xAC\n"},
+      {"TSV: fields escaped, domain in UTF-8", OutputFormat::kTsv, false,
+       "domain\tpage\tkeyword\n"
+       "a.com\t1\t" +
+           kZhongWenUtf8 +
+           "\n"
+           "a.com\t1\tseo\n"
+           "a.com\t2\tseo\n"
+           "a.com\t2\tx\\ty\\\\z\n"
+           "\xE4\xB8\xAD.cn\t1\tline\\nbreak\n"
+           "\xE4\xB8\xAD.cn\t1\t\xE2\x82\xAC\n"},
+      {"TSV unique: the first row of a keyword stays", OutputFormat::kTsv, true,
+       "domain\tpage\tkeyword\n"
+       "a.com\t1\t" +
+           kZhongWenUtf8 +
+           "\n"
+           "a.com\t1\tseo\n"
+           "a.com\t2\tx\\ty\\\\z\n"
+           "\xE4\xB8\xAD.cn\t1\tline\\nbreak\n"
+           "\xE4\xB8\xAD.cn\t1\t\xE2\x82\xAC\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Write(c.format, c.unique, pages), c.bytes) << c.name;
+}
+
+TEST(KeywordWriter, UniqueComparesWhatIsShown) {
+  // CR LF and LF inside a keyword show alike, so the second is a repeat.
+  const std::string out =
+      Write(OutputFormat::kUtf8, true, {Page("a", 1, {"p\r\nq"}), Page("b", 1, {"p\nq", "P\nq"})});
+  EXPECT_EQ(out, "p\nq\nP\nq\n");
+}
+
+}  // namespace

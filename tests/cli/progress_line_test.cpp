@@ -1,0 +1,46 @@
+// The progress line: its text, and at most ten redraws a second.
+#include "cli/progress_line.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using std::chrono::milliseconds;
+
+TEST(ProgressText, NamesEachCount) {
+  static const struct {
+    const char* name;
+    RunCounts counts;
+    double seconds;
+    const char* text;
+  } cases[] = {
+      {"at the start",
+       {0, 200, 0, 0, 0},
+       0,
+       "0/200 domains  0 pages  0 keywords  0 failed  0.0 s  0.0 pages/s"},
+      {"under way",
+       {12, 200, 31, 402, 1},
+       3.2,
+       "12/200 domains  31 pages  402 keywords  1 failed  3.2 s  9.7 pages/s"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ProgressText(c.counts, c.seconds), c.text) << c.name;
+}
+
+TEST(ProgressLine, RedrawsAtMostTenTimesASecond) {
+  const ProgressLine::Clock::time_point start{};
+  ProgressLine line(start);
+  const RunCounts counts{1, 2, 3, 4, 0};
+  const std::string first = line.Redraw(counts, start);
+  EXPECT_EQ(first, "\r" + ProgressText(counts, 0) + "\x1b[K");
+  EXPECT_EQ(line.Redraw(counts, start + milliseconds(99)), "");
+  EXPECT_NE(line.Redraw(counts, start + milliseconds(100)), "");
+  EXPECT_EQ(line.Redraw(counts, start + milliseconds(150)), "");
+  // A message clears the line; it comes back when the next redraw is due.
+  EXPECT_EQ(line.Clear(), "\r\x1b[K");
+  EXPECT_EQ(line.Redraw(counts, start + milliseconds(160)), "");
+  EXPECT_NE(line.Redraw(counts, start + milliseconds(200)), "");
+  EXPECT_EQ(line.Finish(counts, start + milliseconds(201)),
+            "\r" + ProgressText(counts, 0.201) + "\x1b[K\n");
+}
+
+}  // namespace

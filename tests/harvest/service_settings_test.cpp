@@ -1,0 +1,187 @@
+// The settings file: host names, the file's form, refused files with the
+// line and value they name, and where the file is looked for.
+#include "harvest/service_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+namespace {
+
+using namespace std::string_literals;
+
+TEST(HostNames, AcceptedAndRefused) {
+  static const struct {
+    const char* text;
+    bool rankHost;
+    bool keywordHost;
+  } cases[] = {
+      {"rank.example.com", true, true},
+      {"127.0.0.1", true, true},
+      {"Rank-2.EXAMPLE.cn", true, true},
+      {"rank.example.com:8080", true, false},
+      {"rank.example.com:1", true, false},
+      {"rank.example.com:65535", true, false},
+      {"rank.example.com:08080", true, false},
+      {"rank.example.com:0", false, false},
+      {"rank.example.com:65536", false, false},
+      {"rank.example.com:123456", false, false},
+      {"rank.example.com:", false, false},
+      {"rank.example.com:+80", false, false},
+      {":80", false, false},
+      {"a:1:2", false, false},
+      {"", false, false},
+      {"rank example", false, false},
+      {"rank_example", false, false},
+      {"http://rank.example.com", false, false},
+      {"rank.example.com/", false, false},
+      {"r\xC3\xA9sum\xC3\xA9.example", false, false},
+      {"[::1]:80", false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsRankHostName(c.text), c.rankHost) << c.text;
+    EXPECT_EQ(IsKeywordHostName(c.text), c.keywordHost) << c.text;
+  }
+}
+
+TEST(ParseServiceSettings, GoodFiles) {
+  static const struct {
+    const char* name;
+    std::string contents;
+    std::optional<Text> rankHost;
+    std::optional<Text> keywordHost;
+  } cases[] = {
+      {"empty", "", std::nullopt, std::nullopt},
+      {"both", "[service]\nrank_host=r.example:81\nkeyword_host=k.example\n", "r.example:81",
+       "k.example"},
+      {"blanks, CR LF, comments, byte-order mark",
+       "\xEF\xBB\xBF# mine\r\n  ; also a comment\r\n\r\n [ service ] \r\n\trank_host = r.example "
+       "\r\n",
+       "r.example", std::nullopt},
+      {"a later line wins", "[service]\nrank_host=a.example\nrank_host=b.example", "b.example",
+       std::nullopt},
+      {"other sections are skipped whole",
+       "[window]\nfont = anything at all\n[service]\nkeyword_host=k.example\n[other]\nrank_host=x "
+       "y",
+       std::nullopt, "k.example"},
+      {"section names are exact", "[Service]\nrank_host=a.example\n", std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const ServiceSettings s = ParseServiceSettings(c.contents);
+    EXPECT_EQ(s.error, "") << c.name;
+    EXPECT_EQ(s.rankHost, c.rankHost) << c.name;
+    EXPECT_EQ(s.keywordHost, c.keywordHost) << c.name;
+  }
+}
+
+TEST(ParseServiceSettings, BadFilesNameLineAndValueAndGiveNoHost) {
+  static const struct {
+    std::string contents;
+    const char* error;
+  } cases[] = {
+      {"[service]\nkeyword_host=k.example\nrank_host=a b\n",
+       "line 3: rank_host \"a b\" is not a host name (letters, digits, dots, hyphens, an "
+       "optional :port)"},
+      {"[service]\nkeyword_host=k.example:80\n",
+       "line 2: keyword_host \"k.example:80\" is not a host name (letters, digits, dots, "
+       "hyphens)"},
+      {"[service]\nrank_host=\n",
+       "line 2: rank_host \"\" is not a host name (letters, digits, dots, hyphens, an optional "
+       ":port)"},
+      {"[service]\nrank_host=a\0b\n"s,
+       "line 2: rank_host \"a\\x00b\" is not a host name (letters, digits, dots, hyphens, an "
+       "optional :port)"},
+      {"[service]\nrank_host=a.example\r\r\n",
+       "line 2: rank_host \"a.example\\x0D\" is not a host name (letters, digits, dots, hyphens, "
+       "an optional :port)"},
+      {"[service]\nrank-host=a.example\n", "line 2: unknown setting \"rank-host\" in [service]"},
+      {"rank_host=a.example\n[service]\n", "line 1: \"rank_host\" comes before any [section]"},
+      {"\n[service\n", "line 2: section header without ']'"},
+      {"[service]\nrank_host a.example\n",
+       "line 2: \"rank_host a.example\" is neither a section, a setting nor a comment"},
+  };
+  for (const auto& c : cases) {
+    const ServiceSettings s = ParseServiceSettings(c.contents);
+    EXPECT_EQ(s.error, c.error);
+    EXPECT_FALSE(s.rankHost) << c.error;
+    EXPECT_FALSE(s.keywordHost) << c.error;
+  }
+}
+
+TEST(ServiceSettings, AppliesOnlyWhatItSets) {
+  const ServiceHosts hosts = ServiceSettings{"r.example:81", std::nullopt, ""}.ApplyTo({});
+  EXPECT_EQ(hosts.rankHost, "r.example:81");
+  EXPECT_EQ(hosts.keywordHost, KeywordHost);
+}
+
+TEST(ServiceSettingsPath, FromTheEnvironment) {
+  static const struct {
+    const char* name;
+    std::map<std::string, std::string> environment;
+    const char* path;
+  } cases[] = {
+      {"XDG_CONFIG_HOME",
+       {{"XDG_CONFIG_HOME", "/x/conf"}, {"HOME", "/home/u"}},
+       "/x/conf/ruziduz/ruziduz.conf"},
+      {"HOME", {{"HOME", "/home/u"}}, "/home/u/.config/ruziduz/ruziduz.conf"},
+      {"empty XDG_CONFIG_HOME",
+       {{"XDG_CONFIG_HOME", ""}, {"HOME", "/home/u"}},
+       "/home/u/.config/ruziduz/ruziduz.conf"},
+      {"relative XDG_CONFIG_HOME is ignored",
+       {{"XDG_CONFIG_HOME", "conf"}, {"HOME", "/home/u"}},
+       "/home/u/.config/ruziduz/ruziduz.conf"},
+      {"neither", {}, ""},
+  };
+  for (const auto& c : cases) {
+    const auto getenv = [&](const char* name) -> const char* {
+      const auto it = c.environment.find(name);
+      return it == c.environment.end() ? nullptr : it->second.c_str();
+    };
+    EXPECT_EQ(ServiceSettingsPath(getenv), c.path) << c.name;
+  }
+}
+
+// A folder of its own under the temporary folder, removed with what it holds.
+class SettingsFolder : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "settings-XXXXXX").string();
+    ASSERT_TRUE(mkdtemp(pattern.data()));
+    folder_ = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+
+  std::string Write(const std::string& name, const std::string& contents) {
+    const std::string path = (folder_ / name).string();
+    std::ofstream(path, std::ios::binary) << contents;
+    return path;
+  }
+
+  std::filesystem::path folder_;
+};
+
+TEST_F(SettingsFolder, ReadServiceSettings) {
+  const std::string good = Write("good.conf", "[service]\nrank_host=r.example\n");
+  EXPECT_EQ(ReadServiceSettings(good).rankHost, "r.example");
+  EXPECT_EQ(ReadServiceSettings(good).error, "");
+
+  const ServiceSettings missing = ReadServiceSettings((folder_ / "none.conf").string());
+  EXPECT_EQ(missing.error, "");
+  EXPECT_FALSE(missing.rankHost);
+
+  const std::string bad = Write("bad.conf", "[service]\nrank_host=r example\n");
+  EXPECT_EQ(ReadServiceSettings(bad).error.rfind(bad + ": line 2: rank_host \"r example\"", 0), 0u)
+      << ReadServiceSettings(bad).error;
+
+  EXPECT_EQ(ReadServiceSettings(folder_.string()).error, folder_.string() + ": is a folder");
+
+  const std::string large = Write("large.conf", "#" + std::string(1 << 20, 'x'));
+  EXPECT_EQ(ReadServiceSettings(large).error, large + ": is larger than 1 MiB");
+  const std::string limit = Write("limit.conf", "#" + std::string((1 << 20) - 1, 'x'));
+  EXPECT_EQ(ReadServiceSettings(limit).error, "");
+}
+
+}  // namespace
