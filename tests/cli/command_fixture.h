@@ -14,7 +14,7 @@
 
 #include "cli/options.h"
 #include "tests/cli/cli_process.h"
-#include "tests/support/sample_service.h"
+#include "tools/sample-service/service_process.h"
 
 class CommandTest : public testing::Test {
  protected:
