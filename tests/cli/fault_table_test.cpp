@@ -102,8 +102,8 @@ TEST_F(FaultTableTest, EachFaultBetweenTwoGoodDomains) {
   ASSERT_NE(refusingPort, 0) << "no port to refuse connections";
 
   std::string figures = "fault table (--timeout 2, -j 4), peak RSS bound " +
-                        std::to_string(rssBoundKb / 1024) + " MB\n" +
-                        "row           exit  wall s  bound s  peak RSS MB\n";
+                        std::to_string(rssBoundKb / 1024) + " MiB\n" +
+                        "row           exit  wall s  bound s  peak RSS MiB\n";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::vector<std::string> domains = {kBefore, c.domain, kAfter};
@@ -125,7 +125,7 @@ TEST_F(FaultTableTest, EachFaultBetweenTwoGoodDomains) {
               c.refusedPort ? "" : ExpectedOutput(domains, OutputFormat::kGbk, false));
 
     char line[128];
-    std::snprintf(line, sizeof line, "%-13s %4d  %6.2f  %7.1f  %11.1f\n", c.name,
+    std::snprintf(line, sizeof line, "%-13s %4d  %6.2f  %7.1f  %12.1f\n", c.name,
                   run.result.exitCode, run.seconds, bound, run.result.peakRssKb / 1024.0);
     figures += line;
   }
