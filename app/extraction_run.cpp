@@ -1,11 +1,12 @@
 #include "app/extraction_run.h"
 
 #include <utility>
-#include "app/globals.h"
-#include "host/host.h"
 
+#include "app/globals.h"
 #include "app/keyword_display.h"
+#include "app/window_hosts.h"
 #include "harvest/domain_walk.h"
+#include "host/host.h"
 #include "text/gbk_literal.h"
 #include "web/web_access.h"
 
@@ -53,7 +54,7 @@ void RunExtraction() {
   // skipped; a line of blanks is a domain like any other.
   const TextArray lines = SplitText(ReadText(Control::DomainBox), "\r\n");
   int runTotal = 0;
-  const ServiceHosts hosts;
+  const ServiceHosts& hosts = WindowHosts();
   RankingPageReader reader(hosts.keywordHost);
   // Each page's keywords are shown at the paced rate before the next page is
   // requested.

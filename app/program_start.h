@@ -3,8 +3,8 @@
 #ifndef RUZIDUZ_APP_PROGRAM_START_H_
 #define RUZIDUZ_APP_PROGRAM_START_H_
 
-// Prepares the host, installs the host's event pump as the web layer's
-// waiting routine (so the window answers during requests), creates
+// Prepares the host, reads the service hosts from the settings file, installs the host's event pump
+// as the web layer's waiting routine (so the window answers during requests), creates
 // PendingKeywords, registers its release, opens the main window and runs the
 // event loop. Returns 0 when the loop ends by
 // itself; closing the window ends the process earlier, also with 0. When the

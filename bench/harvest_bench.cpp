@@ -1,7 +1,8 @@
-// Keyword harvesting: the page pipeline on a realistic ranking page next to
-// a plain find() scan for the same links; the page with thousands of
-// unclosed keyword links against the realistic page; and a whole run over
-// the sample ranking service against its pacing floor.
+// Keyword harvesting: a ranking page read exactly as the program reads it
+// (RankingPageReader::Read, one reader kept from page to page as the domain
+// walk keeps it), the regular-expression step alone, a plain find() scan for
+// the same links as the practical limit, and the page with thousands of
+// unclosed keyword links.
 //
 // --write_page=PATH writes the realistic page (UTF-8) and exits;
 // --page_file=PATH takes the realistic page from PATH instead of making it,
@@ -14,6 +15,8 @@
 #include <iterator>
 #include <string_view>
 
+#include "harvest/page_address.h"
+#include "harvest/page_reader.h"
 #include "harvest/ranking_page.h"
 #include "harvest/service_hosts.h"
 #include "tools/sample-service/sample_pages.h"
@@ -21,6 +24,7 @@
 namespace {
 
 constexpr size_t kRealisticPageBytes = 300 * 1024;
+constexpr char kDomain[] = "bench.example.com";
 
 std::string& PageFile() {
   static std::string path;
@@ -54,24 +58,26 @@ const ByteSet& AdversarialPage() {
 
 Text ToPageText(const ByteSet& body) { return BytesToText(ConvertEncoding(body, "UTF-8", "GBK")); }
 
-// UTF-8 body to keywords and page count, as the run does for every page.
-void RunPipeline(benchmark::State& state, const ByteSet& body) {
-  TextArray keywords;
-  int pages = 0;
+// A first page's response read by one reader again and again, as the domain
+// walk reads page after page: conversion, keywords and page count.
+void ReadPages(benchmark::State& state, const ByteSet& body) {
+  RankingPageReader reader;
+  const WebResponse response{body, 200, {}};
+  const PageRequest request{kDomain, 1, RankPageAddress(RankHost, kDomain, 1)};
+  PageResult result;
   for (auto _ : state) {
-    const Text pageText = ToPageText(body);
-    ExtractKeywords(pageText, keywords);
-    pages = CountRankPages(pageText);
-    benchmark::DoNotOptimize(keywords.data());
+    result = reader.Read(request, response);
+    benchmark::DoNotOptimize(result.keywords.data());
   }
+  if (!result.failure.empty()) state.SkipWithError(result.failure.c_str());
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(body.size()));
-  state.counters["keywords"] = double(keywords.size());
-  state.counters["further_pages"] = pages;
+  state.counters["keywords"] = double(result.keywords.size());
+  state.counters["further_pages"] = result.furtherPages;
 }
 
-void BM_PagePipeline(benchmark::State& state) { RunPipeline(state, RealisticPage()); }
+void BM_PageRead(benchmark::State& state) { ReadPages(state, RealisticPage()); }
 
-void BM_PagePipelineAdversarial(benchmark::State& state) { RunPipeline(state, AdversarialPage()); }
+void BM_PageReadAdversarial(benchmark::State& state) { ReadPages(state, AdversarialPage()); }
 
 // The regular-expression step alone, on the converted page.
 void BM_ParseOnly(benchmark::State& state) {
@@ -133,10 +139,10 @@ void BM_AdversarialUnboundedSearch(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_PagePipeline);
+BENCHMARK(BM_PageRead);
 BENCHMARK(BM_ParseOnly);
 BENCHMARK(BM_FindScan);
-BENCHMARK(BM_PagePipelineAdversarial);
+BENCHMARK(BM_PageReadAdversarial);
 BENCHMARK(BM_AdversarialUnboundedSearch)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {

@@ -3,6 +3,7 @@
 // searching primitives run at two sizes: equal MB/s at both shows that none
 // of them grows quadratically with the text.
 #include <benchmark/benchmark.h>
+#include <iconv.h>
 
 #include <random>
 #include <string_view>
@@ -34,9 +35,12 @@ Text MixedGbkText(size_t bytes, unsigned chinesePercent) {
   return text;
 }
 
-ByteSet MostlyChineseUtf8(size_t bytes) {
+// UTF-8 text with chinesePercent of its pieces Chinese: 95 for running
+// Chinese text, 5 for something like a page's markup, whose ASCII runs are
+// about a hundred bytes long.
+ByteSet Utf8Text(size_t bytes, unsigned chinesePercent) {
   // Two GBK bytes of a Chinese character become three UTF-8 bytes.
-  const Text gbk = MixedGbkText(bytes * 2 / 3, 95);
+  const Text gbk = MixedGbkText(bytes * 2 / 3, chinesePercent);
   return ConvertEncoding(TextToBytes(gbk), "GBK", "UTF-8");
 }
 
@@ -52,16 +56,36 @@ constexpr char kAbsent[] =
     "\xB0\xA1"
     "needle";
 
+// ConvertEncoding into a text kept from call to call, next to one bare
+// iconv call over the whole input into a kept buffer, on Chinese text and on
+// markup-like text (Arg: percent of Chinese pieces).
 void BM_ConvertUtf8ToGbk(benchmark::State& state) {
-  const ByteSet input = MostlyChineseUtf8(10 << 20);
+  const ByteSet input = Utf8Text(10 << 20, state.range(0));
+  Text output;
   for (auto _ : state) {
-    bool success = false;
-    benchmark::DoNotOptimize(ConvertEncoding(input, "UTF-8", "GBK", &success));
-    if (!success) state.SkipWithError("conversion failed");
+    if (!ConvertEncodingToText(input, "UTF-8", "GBK", output)) state.SkipWithError("failed");
+    benchmark::DoNotOptimize(output.data());
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(input.size()));
 }
-BENCHMARK(BM_ConvertUtf8ToGbk)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvertUtf8ToGbk)->Arg(95)->Arg(5)->Unit(benchmark::kMillisecond);
+
+void BM_IconvOneCall(benchmark::State& state) {
+  const ByteSet input = Utf8Text(10 << 20, state.range(0));
+  std::string output(input.size(), '\0');
+  for (auto _ : state) {
+    const iconv_t converter = iconv_open("GBK", "UTF-8");
+    char* in = reinterpret_cast<char*>(const_cast<unsigned char*>(input.data()));
+    size_t inLeft = input.size();
+    char* out = output.data();
+    size_t outLeft = output.size();
+    if (iconv(converter, &in, &inLeft, &out, &outLeft) != 0) state.SkipWithError("failed");
+    iconv_close(converter);
+    benchmark::DoNotOptimize(output.data());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(input.size()));
+}
+BENCHMARK(BM_IconvOneCall)->Arg(95)->Arg(5)->Unit(benchmark::kMillisecond);
 
 void BM_StringViewFind(benchmark::State& state) {
   const std::string_view input = Input(state.range(0));

@@ -147,6 +147,9 @@ class Parser {
         error = ShortCluster(arg);
       } else if (input) {
         error = "unexpected argument " + Quoted(arg) + ": one DOMAINS_FILE at most";
+      } else if (arg.empty()) {
+        // As -o "": an empty name names no file; "-" is standard input.
+        error = "DOMAINS_FILE: an empty argument names no file (\"-\" reads standard input)";
       } else {
         input = arg;
       }

@@ -26,13 +26,12 @@ PageResult RankingPageReader::Read(PageRequest request, const WebResponse& respo
   }
   if (response.status >= 400) result.failure = "HTTP " + std::to_string(response.status);
 
-  bool converted = false;
-  gbkBytes_ = ConvertEncoding(response.body, "UTF-8", "GBK", &converted);
-  if (!converted) {
+  // Straight into the text the reader keeps: a fresh page-sized buffer for
+  // every page would cost thousands of page faults each time.
+  if (!ConvertEncodingToText(response.body, "UTF-8", "GBK", pageText_)) {
     if (result.failure.empty()) result.failure = ConversionFailure(response.body);
     return result;
   }
-  pageText_ = BytesToText(gbkBytes_);
   ExtractKeywords(pageText_, result.keywords, keywordHost_);
   if (result.request.page == 1) result.furtherPages = CountRankPages(pageText_);
   return result;

@@ -2,8 +2,8 @@
 // the keywords of its keyword links, the number of further pages its pager
 // announces, and, when the page gave nothing, why.
 //
-// A reader keeps its conversion buffers from one page to the next, so a
-// caller that reads many pages should keep one reader. Not thread-safe: one
+// A reader keeps its page text from one page to the next, so a caller that
+// reads many pages should keep one reader. Not thread-safe: one
 // reader per thread.
 #ifndef RUZIDUZ_HARVEST_PAGE_READER_H_
 #define RUZIDUZ_HARVEST_PAGE_READER_H_
@@ -46,8 +46,7 @@ class RankingPageReader {
 
  private:
   Text keywordHost_;
-  ByteSet gbkBytes_;  // reused from page to page
-  Text pageText_;
+  Text pageText_;  // the page converted to GBK; its storage serves every page
 };
 
 #endif  // RUZIDUZ_HARVEST_PAGE_READER_H_

@@ -9,7 +9,7 @@
 // Empties keywords, then appends the keyword of every keyword link to
 // keywordHost in page order, duplicates kept; a page without links leaves it
 // empty. The host goes into the link pattern unescaped: its dots match any
-// byte.
+// byte, and a host that makes the pattern invalid gives no keywords.
 void ExtractKeywords(const Text& pageText, TextArray& keywords,
                      const Text& keywordHost = KeywordHost);
 

@@ -4,6 +4,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
+#include <QSvgRenderer>
 #include <QTimer>
 #include <algorithm>
 #include <climits>
@@ -57,6 +61,27 @@ void MessageHandlerAtStart(QtMsgType type, const QMessageLogContext& context,
   std::_Exit(EXIT_FAILURE);
 }
 
+// The program's icon at the sizes task bars and window switchers ask for,
+// drawn from the SVG built into the program; Qt scales the largest for
+// anything bigger (256 px alone would cost more than the rest together,
+// about a millisecond of start-up). QSvgRenderer rather than
+// QIcon's SVG plugin: a plugin is loaded at run time, so nothing would tell
+// the package that the program needs it, while a link to QtSvg is seen by
+// dpkg-shlibdeps.
+QIcon ProgramIcon() {
+  QSvgRenderer renderer(QStringLiteral(":/ruziduz.svg"));
+  QIcon icon;
+  for (int size : {16, 24, 32, 48, 64, 128}) {
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    renderer.render(&painter);
+    painter.end();
+    icon.addPixmap(pixmap);
+  }
+  return icon;
+}
+
 }  // namespace
 
 void InitHost() {
@@ -65,6 +90,10 @@ void InitHost() {
     gGuardingStartUp = true;
     new QApplication(gArgc, gArgv);  // lives until the process ends
   }
+  // The desktop file name lets Wayland docks match the window to its entry;
+  // X11 task bars take the icon from the window.
+  QGuiApplication::setDesktopFileName(QStringLiteral(RUZIDUZ_APP_ID));
+  QApplication::setWindowIcon(ProgramIcon());
   gRunDirectory = QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
 }
 

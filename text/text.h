@@ -90,12 +90,20 @@ ByteSet TextToBytes(const Text& text);
 
 // Converts input between two encodings named as iconv names them ("UTF-8",
 // "GBK", "GB18030"). All or nothing: an invalid or truncated input, a
-// character the target cannot hold, or a name iconv does not know gives the
+// character the target cannot hold (a Unicode tag character U+E0000-U+E007F
+// too, which iconv alone would skip), or a name iconv does not know gives the
 // empty byte set and *success false; so does an empty name or one with a
 // "//" suffix, which would let iconv pick the locale's set or substitute and
 // skip characters. The empty input gives the empty byte set and *success
 // true. success may be null; the converter is always closed on return.
 ByteSet ConvertEncoding(const ByteSet& input, const Text& from, const Text& to,
                         bool* success = nullptr);
+
+// What BytesToText(ConvertEncoding(input, from, to, &success)) gives, with
+// success as the result, but converted straight into text, whose storage is
+// kept: a caller that converts page after page into one text touches no fresh
+// memory once it is large enough. All or nothing as ConvertEncoding: any
+// failure leaves text empty.
+bool ConvertEncodingToText(const ByteSet& input, const Text& from, const Text& to, Text& text);
 
 #endif  // RUZIDUZ_TEXT_TEXT_H_

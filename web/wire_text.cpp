@@ -28,10 +28,13 @@ bool MustEncodeInUrl(unsigned char byte) {
 
 // Offset of the first byte after the authority: the authority follows
 // "scheme://" (or starts the address when there is no scheme) and ends at the
-// first '/', '?' or '#'.
+// first '/', '?' or '#'. A "://" after one of those lies in the path or the
+// query ("h/?to=http://x y"), where taking it for the scheme's end would
+// leave everything before it unencoded.
 size_t PathStart(const std::string& url) {
+  const size_t firstMark = url.find_first_of("/?#");
   const size_t schemeEnd = url.find("://");
-  const size_t authority = schemeEnd == std::string::npos ? 0 : schemeEnd + 3;
+  const size_t authority = schemeEnd < firstMark ? schemeEnd + 3 : 0;
   return std::min(url.find_first_of("/?#", authority), url.size());
 }
 

@@ -19,7 +19,9 @@ std::optional<std::string> TextToWire(const Text& text);
 // A response header line as a text: UTF-8 converted to GBK; characters GBK
 // cannot hold come out as GB18030 four-byte sequences; a line that is not
 // valid UTF-8 is read as ISO-8859-1 (one character a byte) so that no byte is
-// lost. Zero bytes are dropped, since a text cannot hold them.
+// lost. So is a line holding one of the two dozen private-use characters
+// (U+E78D among them) that glibc's GB18030 has no bytes for. Zero bytes are
+// dropped, since a text cannot hold them.
 Text WireToText(const std::string& line);
 
 // A UTF-8 address as a browser sends it: after the scheme and authority,

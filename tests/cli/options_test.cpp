@@ -119,6 +119,7 @@ TEST(ParseOptions, RefusedLinesNameTheOption) {
       {{"-x"}, "-x"},
       {{"-qx"}, "-x"},
       {{"a.txt", "b.txt"}, "b.txt"},
+      {{""}, "DOMAINS_FILE"},
   };
   for (const auto& c : cases) {
     std::string line;

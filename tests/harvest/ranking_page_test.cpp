@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <boost/regex.hpp>
+#include <iterator>
+#include <random>
 #include <string>
 
 namespace {
@@ -78,6 +80,12 @@ TEST(ExtractKeywords, FilterKeepsEverythingElse) {
   }
 }
 
+TEST(ExtractKeywords, AHostThatBreaksThePatternGivesNoKeywords) {
+  TextArray keywords = {"left over"};
+  ExtractKeywords("<a href=\"http://key(word/seo/\">", keywords, "key(word");
+  EXPECT_TRUE(keywords.empty());
+}
+
 TEST(CountRankPages, MarkersMinusOne) {
   static const struct {
     const char* name;
@@ -112,16 +120,33 @@ Text AdversarialPage(int links, int unclosed) {
   return page;
 }
 
-// The keywords a search over the whole page gives: every match of the
-// pattern with prefix and suffix cut off (the links above need no filter).
-TextArray PlainSearch(const Text& page) {
-  const boost::regex pattern("http://keyword.example.com/(.*?)/\">",
-                             boost::regex::perl | boost::regex::icase);
+// A page read the plain way: Boost's own search, with its default traits,
+// over the whole page, tried at every byte; each match's text with the link
+// prefix and suffix removed by ReplaceText and the five FindText calls of
+// the filter; the markers counted the same way.
+struct PlainReading {
   TextArray keywords;
-  for (boost::sregex_iterator it(page.begin(), page.end(), pattern), last; it != last; ++it) {
-    keywords.push_back((*it)[1].str());
+  int pages = -1;
+};
+
+PlainReading ReadPlainly(const Text& page, const Text& host = "keyword.example.com") {
+  const boost::regex link("http://" + host + "/(.*?)/\">",
+                          boost::regex::perl | boost::regex::icase);
+  const boost::regex marker("/position/\">", boost::regex::perl | boost::regex::icase);
+  PlainReading reading;
+  for (boost::sregex_iterator it(page.begin(), page.end(), link), last; it != last; ++it) {
+    const Text candidate =
+        ReplaceText(ReplaceText(it->str(), "http://" + host + "/", "", 1, -1, false), "/\">", "");
+    bool dropped = false;
+    for (const Text filterText : {"com", ".cn", ".net", "www.", "http"}) {
+      dropped = dropped || FindText(filterText, candidate, 1, true) != -1;
+    }
+    if (!dropped) reading.keywords.push_back(candidate);
   }
-  return keywords;
+  for (boost::sregex_iterator it(page.begin(), page.end(), marker), last; it != last; ++it) {
+    ++reading.pages;
+  }
+  return reading;
 }
 
 TEST(ExtractKeywords, UnclosedLinksAtTheEndGiveThePlainSearchResult) {
@@ -129,14 +154,72 @@ TEST(ExtractKeywords, UnclosedLinksAtTheEndGiveThePlainSearchResult) {
   TextArray keywords;
   ExtractKeywords(small, keywords);
   ASSERT_EQ(keywords.size(), 500u);
-  EXPECT_EQ(keywords, PlainSearch(small));
+  EXPECT_EQ(keywords, ReadPlainly(small).keywords);
 
   // 1 MB ending in 20,000 unclosed links: the plain search would end in
   // Boost's complexity error after the 20,000 quadratic scans.
   const Text large = AdversarialPage(6000, 20000);
   ASSERT_GT(large.size(), 1000000u);
   ExtractKeywords(large, keywords);
-  EXPECT_EQ(keywords, PlainSearch(AdversarialPage(6000, 0)));
+  EXPECT_EQ(keywords, ReadPlainly(AdversarialPage(6000, 0)).keywords);
+}
+
+// Pages put together at random from the pieces where skipping to the
+// places a link can start, and stopping at the last link suffix, could part
+// from a plain search: links in any case, hosts whose dots stand for other
+// bytes, other hosts, links never closed or closed far away, link prefixes
+// inside a link, markers inside links, bytes 0x80-0xFF right before the
+// 'h', scheme fragments, and candidates the filter drops.
+Text RandomPage(std::mt19937& random) {
+  static const Text kPieces[] = {
+      "<a href=\"http://keyword.example.com/seo/\">",
+      "<a href=\"HTTP://KEYWORD.EXAMPLE.COM/Seo/\">",
+      "<a href=\"hTtP://keyword.Example.com/" + kZhong + kWen + "/\">",
+      "http://keyword-example_com/x/\">",
+      "http://keyword" + kZhong + "example.com/y/\">",
+      "http://rank.example.com/baidu/a.com/",
+      "http://kw.example.com:8080/z/\">",
+      "<a href=\"http://keyword.example.com/",
+      "<a href=\"http://keyword.example.com/open\" title=\"t\">",
+      "http://keyword.example.com/http://keyword.example.com/",
+      "http://keyword.example.com/baidu/a.com/2/position/\">",
+      "/position/\">",
+      "/POSITION/\">",
+      "/\">",
+      "\xB0http://keyword.example.com/gbk/\">",
+      "\xB0h",
+      "ttp://",
+      "http:/",
+      "http://",
+      "htt",
+      "com",
+      "WWW.",
+      kZhong,
+      "\r\n",
+      "<td>",
+  };
+  Text page;
+  for (int pieces = random() % 40; pieces > 0; --pieces)
+    page += kPieces[random() % std::size(kPieces)];
+  return page;
+}
+
+TEST(RankingPage, RandomPagesReadAsAPlainSearchReadsThem) {
+  // The first hosts are plain (dots and a port); the last two hold pattern
+  // characters, which change where a match may begin and end.
+  static const Text kHosts[] = {"keyword.example.com", "kw.example.com:8080",
+                                "keyword.example.com|rank", "key*word.example.com"};
+  std::mt19937 random(5);
+  for (int round = 0; round < 3000; ++round) {
+    const Text page = RandomPage(random);
+    const Text& host = kHosts[round % std::size(kHosts)];
+    SCOPED_TRACE(testing::PrintToString(page) + " host " + host);
+    const PlainReading expected = ReadPlainly(page, host);
+    TextArray keywords;
+    ExtractKeywords(page, keywords, host);
+    ASSERT_EQ(keywords, expected.keywords);
+    ASSERT_EQ(CountRankPages(page), expected.pages);
+  }
 }
 
 }  // namespace

@@ -1,22 +1,12 @@
 #include "tests/sample-service/page_reading.h"
 
 #include "harvest/domain_walk.h"
+#include "text/ascii_case.h"
 
 namespace {
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
-
-std::size_t FindIgnoringCase(std::string_view text, std::string_view part, std::size_t from) {
-  for (std::size_t i = from; i + part.size() <= text.size(); ++i) {
-    std::size_t j = 0;
-    while (j < part.size() && Lower(text[i + j]) == Lower(part[j])) ++j;
-    if (j == part.size()) return i;
-  }
-  return std::string_view::npos;
-}
-
 std::string RemoveAllIgnoringCase(std::string text, std::string_view part) {
-  for (std::size_t at; (at = FindIgnoringCase(text, part, 0)) != std::string::npos;)
+  for (std::size_t at; (at = FindIgnoringAsciiCase(text, part)) != std::string::npos;)
     text.erase(at, part.size());
   return text;
 }
@@ -37,7 +27,7 @@ std::vector<std::string> LinkCandidates(std::string_view page) {
   const std::string prefix = LinkPrefix();
   std::vector<std::string> candidates;
   for (std::size_t at = 0;;) {
-    const std::size_t start = FindIgnoringCase(page, prefix, at);
+    const std::size_t start = FindIgnoringAsciiCase(page, prefix, at);
     if (start == std::string_view::npos) return candidates;
     const std::size_t end = page.find("/\">", start + prefix.size());
     if (end == std::string_view::npos) return candidates;

@@ -1,12 +1,15 @@
 // Number rendering, encoding conversion and GBK literals: the primitives that
 // lean on the C library (number formatting, iconv).
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include <climits>
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <random>
 #include <string>
 
 #include "text/gbk_literal.h"
@@ -81,6 +84,9 @@ TEST(NumberToTextTest, IgnoresTheNumericLocale) {
 // UTF-8 for 中文 and its GBK bytes.
 const ByteSet kUtf8Chinese = {0xE4, 0xB8, 0xAD, 0xE6, 0x96, 0x87};
 const ByteSet kGbkChinese = {0xD6, 0xD0, 0xCE, 0xC4};
+// The Unicode tag character U+E0001 in UTF-8 and in GB18030.
+const ByteSet kUtf8Tag = {0xF3, 0xA0, 0x80, 0x81};
+const ByteSet kGb18030Tag = {0xD3, 0x36, 0x95, 0x39};
 
 ByteSet Concat(ByteSet a, const ByteSet& b) {
   a.insert(a.end(), b.begin(), b.end());
@@ -103,6 +109,8 @@ TEST(ConvertEncodingTest, Converts) {
       {"empty input", {}, "UTF-8", "GBK", {}},
       {"zero bytes pass", {'a', 0x00, 'b'}, "UTF-8", "GBK", {'a', 0x00, 'b'}},
       {"emoji to GB18030", {0xF0, 0x9F, 0x98, 0x80}, "UTF-8", "GB18030", {0x94, 0x39, 0xFC, 0x36}},
+      {"tag character to GB18030", kUtf8Tag, "utf8", "GB18030", kGb18030Tag},
+      {"tag character from GB18030", kGb18030Tag, "GB18030", "UTF-8", kUtf8Tag},
       {"output four times the input grows the space", ascii, "UTF-8", "UTF-32BE", utf32},
       // ISO-2022-JP ends with an escape back to ASCII that the converter
       // writes only when flushed.
@@ -132,6 +140,11 @@ TEST(ConvertEncodingTest, FailsAsAWhole) {
   } cases[] = {
       {"invalid byte", Concat(kUtf8Chinese, Concat(invalidByte, kUtf8Chinese)), "UTF-8", "GBK"},
       {"character outside GBK", Concat(kUtf8Chinese, emoji), "UTF-8", "GBK"},
+      // iconv alone skips a tag character the target lacks and reports success.
+      {"tag character outside GBK", Concat(kUtf8Chinese, kUtf8Tag), "UTF-8", "GBK"},
+      {"tag character from GB18030 outside GBK", Concat(kGbkChinese, kGb18030Tag), "GB18030",
+       "GBK"},
+      {"tag character outside ISO-8859-1", kUtf8Tag, "UTF-8", "ISO-8859-1"},
       {"ends inside a character", Concat(kUtf8Chinese, truncated), "UTF-8", "GBK"},
       {"fault after much good input", Concat(ByteSet(100000, 'a'), invalidByte), "UTF-8", "GBK"},
       {"unknown source name", kUtf8Chinese, "NO-SUCH-CODE", "GBK"},
@@ -150,6 +163,82 @@ TEST(ConvertEncodingTest, FailsAsAWhole) {
     EXPECT_FALSE(success);
     EXPECT_EQ(ConvertEncoding(c.input, c.from, c.to), ByteSet()) << "without a flag";
   }
+}
+
+// The text form converts into a text that may still hold an earlier,
+// longer page: what is left of it never shows through.
+TEST(ConvertEncodingToTextTest, GivesTheConvertedBytesAsAText) {
+  static const struct {
+    const char* name;
+    ByteSet input;
+    Text to;
+    bool converted;
+    Text expected;
+  } cases[] = {
+      {"converts", kUtf8Chinese, "GBK", true, "\xD6\xD0\xCE\xC4"},
+      {"ends before the first zero byte", {'a', 0x00, 'b'}, "GBK", true, "a"},
+      {"empty input", {}, "GBK", true, ""},
+      {"invalid input", Concat(kUtf8Chinese, {0xFF}), "GBK", false, ""},
+      {"unknown target name", kUtf8Chinese, "NO-SUCH-CODE", false, ""},
+  };
+  for (const auto& c : cases) {
+    Text text(1000, 'x');
+    EXPECT_EQ(ConvertEncodingToText(c.input, "UTF-8", c.to, text), c.converted) << c.name;
+    EXPECT_EQ(text, c.expected) << c.name;
+  }
+}
+
+// One iconv call over the whole input, all or nothing: the plain way.
+std::optional<ByteSet> Utf8ToGbkInOneCall(const ByteSet& input) {
+  const iconv_t converter = iconv_open("GBK", "UTF-8");
+  ByteSet output(input.size() + 16);
+  char* in = reinterpret_cast<char*>(const_cast<unsigned char*>(input.data()));
+  char* out = reinterpret_cast<char*>(output.data());
+  size_t inLeft = input.size();
+  size_t outLeft = output.size();
+  const size_t status = iconv(converter, &in, &inLeft, &out, &outLeft);
+  iconv_close(converter);
+  if (status != 0) return std::nullopt;
+  output.resize(output.size() - outLeft);
+  return output;
+}
+
+// UTF-8 to GBK goes to iconv piece by piece, long ASCII runs copied as they
+// stand. On inputs of ASCII runs around the shortest copied length, between
+// characters of two and three bytes, zero bytes and the faults (an invalid
+// byte, a stray second byte, a sequence cut short by ASCII or by the end, a
+// character GBK lacks), the result is that of one call over the whole input.
+TEST(ConvertEncodingTest, Utf8ToGbkAgreesWithOneCallOverTheWholeInput) {
+  static const ByteSet kPieces[] = {
+      {0xE4, 0xB8, 0xAD},        // 中
+      {0xC2, 0xB7},              // middle dot, A1 A4 in GBK
+      {0x00},                    //
+      {0xFF},                    // never in UTF-8
+      {0x80},                    // a second byte alone
+      {0xE4, 0xB8},              // cut short
+      {0xF0, 0x9F, 0x98, 0x80},  // an emoji: no GBK form
+  };
+  std::mt19937 random(3);
+  int converted = 0;
+  for (int round = 0; round < 3000; ++round) {
+    ByteSet input;
+    for (int pieces = random() % 8; pieces > 0; --pieces) {
+      if (random() % 2) {
+        input.insert(input.end(), random() % 40, static_cast<unsigned char>('a' + random() % 26));
+      } else {
+        // Faults rarely, so that many inputs convert.
+        const size_t piece = random() % 10 < 8 ? random() % 3 : 3 + random() % 4;
+        input.insert(input.end(), kPieces[piece].begin(), kPieces[piece].end());
+      }
+    }
+    const std::optional<ByteSet> expected = Utf8ToGbkInOneCall(input);
+    bool success = false;
+    ASSERT_EQ(ConvertEncoding(input, "UTF-8", "GBK", &success), expected.value_or(ByteSet()))
+        << testing::PrintToString(input);
+    ASSERT_EQ(success, expected.has_value()) << testing::PrintToString(input);
+    converted += success;
+  }
+  EXPECT_GT(converted, 1000) << "too few inputs converted to show the copied runs";
 }
 
 TEST(GbkLiteralTest, ConvertsUtf8Source) {

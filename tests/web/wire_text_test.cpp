@@ -30,6 +30,7 @@ TEST(PercentEncodeUrlTest, Table) {
       {"query right after the host", "http://h?q=a b", "http://h?q=a%20b"},
       {"no path", "http://h", "http://h"},
       {"no scheme", "h/a b", "h/a%20b"},
+      {"no scheme, an address in the query", "h/p?to=http://x y", "h/p?to=http://x%20y"},
       {"empty", "", ""},
   };
   for (const auto& c : cases) {
@@ -65,6 +66,9 @@ TEST(WireToTextTest, Table) {
       {"UTF-8", "X-Name: \xE4\xB8\xAD\xE6\x96\x87", "X-Name: \xD6\xD0\xCE\xC4"},
       {"outside GBK kept as GB18030", "X-E: \xF0\x9F\x98\x80", "X-E: \x94\x39\xFC\x36"},
       {"not UTF-8 read as ISO-8859-1", "X-L: caf\xE9", "X-L: caf\xA8\xA6"},
+      {"tag character kept as GB18030", "X-T: a\xF3\xA0\x80\x81", "X-T: a\xD3\x36\x95\x39"},
+      {"private-use character GB18030 lacks read as ISO-8859-1", "X-P: \xEE\x9E\x8D",
+       "X-P: \x81\x30\x8A\x36\x81\x30\x84\x30\x81\x30\x82\x33"},
       {"zero byte dropped", std::string("a\0b", 3), "ab"},
       {"empty", "", ""},
   };

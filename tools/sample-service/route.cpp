@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "harvest/service_hosts.h"
+#include "text/ascii_case.h"
 #include "tools/sample-service/sample_pages.h"
 
 namespace {
@@ -19,17 +20,6 @@ constexpr struct {
     {"redirect.test", Fault::kRedirect}, {"loop.test", Fault::kLoop},
     {"empty.test", Fault::kEmpty},       {"large.test", Fault::kLarge},
 };
-
-bool StartsWithIgnoringCase(std::string_view text, std::string_view start) {
-  if (text.size() < start.size()) return false;
-  for (std::size_t i = 0; i < start.size(); ++i) {
-    unsigned char a = text[i], b = start[i];
-    if (a >= 'A' && a <= 'Z') a += 'a' - 'A';
-    if (b >= 'A' && b <= 'Z') b += 'a' - 'A';
-    if (a != b) return false;
-  }
-  return true;
-}
 
 bool IsDomainText(std::string_view text) {
   if (text.empty()) return false;
@@ -49,13 +39,12 @@ int PageNumber(std::string_view text) {
 // The path of an absolute-form target on RankHost; "" for another host.
 std::string_view AbsolutePath(std::string_view target) {
   constexpr std::string_view kScheme = "http://";
-  if (!StartsWithIgnoringCase(target, kScheme)) return "";
+  if (!StartsWithIgnoringAsciiCase(target, kScheme)) return "";
   target.remove_prefix(kScheme.size());
   const std::size_t slash = target.find('/');
   std::string_view host = target.substr(0, slash);
   host = host.substr(0, host.find(':'));
-  if (host.size() != std::string_view(RankHost).size() || !StartsWithIgnoringCase(host, RankHost))
-    return "";
+  if (!EqualIgnoringAsciiCase(host, RankHost)) return "";
   return slash == std::string_view::npos ? "/" : target.substr(slash);
 }
 

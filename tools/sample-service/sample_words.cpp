@@ -1,5 +1,7 @@
 #include "tools/sample-service/sample_words.h"
 
+#include "text/ascii_case.h"
+
 namespace {
 
 // What people search for: trades, products and topics of the Chinese web.
@@ -76,9 +78,7 @@ int SampleRng::Below(int n) { return static_cast<int>(Next() % static_cast<std::
 std::uint64_t DomainHash(std::string_view text) {
   std::uint64_t hash = 0xCBF29CE484222325ull;
   for (char c : text) {
-    unsigned char byte = static_cast<unsigned char>(c);
-    if (byte >= 'A' && byte <= 'Z') byte += 'a' - 'A';
-    hash = (hash ^ byte) * 0x100000001B3ull;
+    hash = (hash ^ static_cast<unsigned char>(FoldAsciiLower(c))) * 0x100000001B3ull;
   }
   return hash;
 }

@@ -10,21 +10,12 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "text/ascii_case.h"
+
 namespace {
 
 constexpr char kListeningPrefix[] = "listening on 127.0.0.1:";
 constexpr int kStartTimeoutMs = 10000;
-
-bool EqualsIgnoringAsciiCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x += 'a' - 'A';
-    if (y >= 'A' && y <= 'Z') y += 'a' - 'A';
-    if (x != y) return false;
-  }
-  return true;
-}
 
 // Reads the child's first output line; gives "" when none arrives in time.
 std::string ReadFirstLine(int fd) {
@@ -82,7 +73,7 @@ std::vector<std::string> SplitAtTabs(const std::string& line) {
 
 std::string LoggedRequest::Header(const std::string& name) const {
   for (const auto& [n, v] : headers) {
-    if (!EqualsIgnoringAsciiCase(n, name)) continue;
+    if (!EqualIgnoringAsciiCase(n, name)) continue;
     const std::size_t first = v.find_first_not_of(" \t");
     if (first == std::string::npos) return "";
     return v.substr(first, v.find_last_not_of(" \t") + 1 - first);
@@ -92,7 +83,7 @@ std::string LoggedRequest::Header(const std::string& name) const {
 
 bool LoggedRequest::HasHeader(const std::string& name) const {
   for (const auto& h : headers)
-    if (EqualsIgnoringAsciiCase(h.first, name)) return true;
+    if (EqualIgnoringAsciiCase(h.first, name)) return true;
   return false;
 }
 

@@ -1,0 +1,111 @@
+// The window takes the ranking service's hosts from the user's settings
+// file: a good file points its runs elsewhere, a bad one is reported on
+// stderr and the built-in names stay.
+#include <fcntl.h>
+#include <unistd.h>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstdio>
+#include <string>
+
+#include "app/window_hosts.h"
+#include "host/host.h"
+#include "tests/gui/gui_test.h"
+#include "tests/gui/modal_script.h"
+#include "tests/gui/test_files.h"
+#include "tests/gui/window_controls.h"
+#include "tests/support/scoped_env.h"
+#include "tools/sample-service/service_process.h"
+
+namespace {
+
+struct HostsRow {
+  const char* name;
+  const char* file;  // contents of ruziduz.conf; null: no file
+  const char* rankHost;
+  const char* keywordHost;
+  const char* complaint;  // a piece of what stderr says; "" for nothing
+};
+
+const HostsRow kHostsRows[] = {
+    {"no settings file", nullptr, "rank.example.com", "keyword.example.com", ""},
+    {"both hosts", "[service]\nrank_host=127.0.0.1:8080\nkeyword_host=kw.test\n", "127.0.0.1:8080",
+     "kw.test", ""},
+    {"rank host alone", "[service]\nrank_host = r.test\n", "r.test", "keyword.example.com", ""},
+    {"bad host keeps the built-in names", "[service]\nrank_host=evil.test/x\n", "rank.example.com",
+     "keyword.example.com", "evil.test/x"},
+};
+
+// Runs LoadWindowHosts with stderr going to a file; gives what it wrote.
+QByteArray LoadCapturingStderr(const QString& stderrPath) {
+  std::fflush(stderr);
+  const int saved = dup(STDERR_FILENO);
+  const int file = open(stderrPath.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  dup2(file, STDERR_FILENO);
+  close(file);
+  LoadWindowHosts();
+  std::fflush(stderr);
+  dup2(saved, STDERR_FILENO);
+  close(saved);
+  return ReadTestFile(stderrPath);
+}
+
+}  // namespace
+
+class WindowHostsTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void cleanup() {
+    ScopedEnv noSettings("XDG_CONFIG_HOME", folder_.path().toStdString() + "/none");
+    LoadWindowHosts();
+  }
+
+  void settingsFileChoosesTheHosts_data() { AddTableRows(kHostsRows); }
+
+  void settingsFileChoosesTheHosts() {
+    const HostsRow& row = FetchTableRow(kHostsRows);
+    QTemporaryDir config;
+    if (row.file) {
+      QVERIFY(QDir(config.path()).mkpath("ruziduz"));
+      QVERIFY(WriteTestFile(config.filePath("ruziduz/ruziduz.conf"), row.file));
+    }
+    ScopedEnv settings("XDG_CONFIG_HOME", config.path().toStdString());
+    const QByteArray complaint = LoadCapturingStderr(folder_.filePath("stderr"));
+    QCOMPARE(WindowHosts().rankHost, std::string(row.rankHost));
+    QCOMPARE(WindowHosts().keywordHost, std::string(row.keywordHost));
+    if (*row.complaint) {
+      QVERIFY2(complaint.startsWith("ruziduz: ") && complaint.contains(row.complaint), complaint);
+    } else {
+      QCOMPARE(complaint, QByteArray());
+    }
+  }
+
+  // With the service's own address as the rank host, a run reaches it
+  // directly, with no proxy.
+  void aRunGoesToTheRankHostOfTheSettings() {
+    SampleService service;
+    ScopedEnv noProxy("http_proxy", std::nullopt);
+    QTemporaryDir config;
+    QVERIFY(QDir(config.path()).mkpath("ruziduz"));
+    const QByteArray conf = "[service]\nrank_host=127.0.0.1:" + QByteArray::number(service.port());
+    QVERIFY(WriteTestFile(config.filePath("ruziduz/ruziduz.conf"), conf));
+    ScopedEnv settings("XDG_CONFIG_HOME", config.path().toStdString());
+    LoadWindowHosts();
+
+    WriteText(Control::DomainBox, "b.com");  // one page of twelve keywords
+    ModalScript script({PressOk});
+    QTest::mouseClick(WindowControl("按钮1"), Qt::LeftButton);
+    QCOMPARE(script.problems, QStringList());
+    QCOMPARE(WindowControl<QLabel>("标签3")->text(),
+             QString::fromUtf8("本次提取,共得关键字12条！"));
+  }
+
+ private:
+  QTemporaryDir folder_;
+};
+
+REGISTER_GUI_TEST(WindowHostsTest);
+
+#include "window_hosts_test.moc"
