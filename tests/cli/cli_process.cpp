@@ -7,9 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <fstream>
 #include <stdexcept>
 
 extern char** environ;
@@ -17,6 +20,19 @@ extern char** environ;
 namespace {
 
 constexpr auto kDeadline = std::chrono::seconds(60);
+// How often the child's peak resident memory is looked at.
+constexpr int kSampleMs = 10;
+
+// The peak resident memory of a running process (VmHWM), 0 once it has
+// ended. Its own, unlike wait4's ru_maxrss, which also counts the forked copy
+// of this test program that the exec replaced.
+long PeakRssKb(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  }
+  return 0;
+}
 
 // The test's environment with the call's changes, as execve takes it.
 std::vector<std::string> Environment(const CliCall& call) {
@@ -62,8 +78,11 @@ CliProcess::CliProcess(const CliCall& call) : input_(call.input) {
   std::vector<char*> argv = Pointers(args);
   std::vector<char*> envp = Pointers(environment);
 
-  int in[2], out[2], err[2];
-  if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
+  // exec[1] closes when the exec succeeds: from then on the child is the
+  // command, not a copy of this program.
+  int in[2], out[2], err[2], exec[2];
+  if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0 ||
+      pipe2(exec, O_CLOEXEC) != 0) {
     throw std::runtime_error("cannot make pipes for ruziduz-cli");
   }
   rlimit limit{};
@@ -89,6 +108,11 @@ CliProcess::CliProcess(const CliCall& call) : input_(call.input) {
   close(in[0]);
   close(out[1]);
   close(err[1]);
+  close(exec[1]);
+  char byte;
+  while (read(exec[0], &byte, 1) < 0 && errno == EINTR) {
+  }
+  close(exec[0]);
   stdinFd_ = in[1];
   stdoutFd_ = out[0];
   stderrFd_ = err[0];
@@ -116,8 +140,9 @@ CliResult CliProcess::Wait() {
     const auto left = deadline - std::chrono::steady_clock::now();
     if (left <= std::chrono::milliseconds(0)) break;
     pollfd fds[3] = {{stdinFd_, POLLOUT, 0}, {stdoutFd_, POLLIN, 0}, {stderrFd_, POLLIN, 0}};
-    const int ms =
-        static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(left).count());
+    const int ms = std::min<int>(
+        kSampleMs, std::chrono::duration_cast<std::chrono::milliseconds>(left).count());
+    result.peakRssKb = std::max(result.peakRssKb, PeakRssKb(pid_));
     if (poll(fds, 3, ms) < 0 && errno != EINTR) break;
     if (fds[0].revents) {
       const ssize_t n = write(stdinFd_, input_.data() + written, input_.size() - written);

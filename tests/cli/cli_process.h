@@ -26,6 +26,8 @@ struct CliCall {
 
 struct CliResult {
   int exitCode = -1;  // 128 + N when signal N ended it; -1 when killed for time
+  // The child's peak resident memory, looked at every 10 ms while it ran.
+  long peakRssKb = 0;
   std::string out;
   std::string err;
 };

@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 
 #include "harvest/domain_walk.h"
@@ -65,19 +66,48 @@ std::vector<std::string> CommandTest::TemporaryFiles() const {
 
 namespace {
 
-// What the service answers for a page: the sample pages, and the three
-// fault domains the tests use.
+// What the service answers for a page, as the command receives it: the
+// sample pages, and each fault domain's answer (a transfer that never ends
+// well gives a failure).
 WebResponse SampleAnswer(const PageRequest& request) {
   const auto body = [](const std::string& html) { return ByteSet(html.begin(), html.end()); };
+  static const std::map<Text, std::string (*)()> kFaultPages = {
+      {"badutf8.test", BadUtf8Page},
+      {"nongbk.test", NonGbkPage},
+      {"unclosed.test", UnclosedLinkPage},
+  };
+  static const std::set<Text> kFailedTransfers = {"hang.test", "reset.test", "trickle.test",
+                                                  "huge.test", "loop.test"};
   if (request.domain == "error500.test") return WebResponse{body(ServerErrorPage()), 500, {}};
-  if (request.domain == "badutf8.test") return WebResponse{body(BadUtf8Page()), 200, {}};
-  if (request.domain == "reset.test") return WebResponse{{}, 0, "connection reset"};
+  if (request.domain == "empty.test") return WebResponse{{}, 200, {}};
+  if (request.domain == "redirect.test") {
+    return WebResponse{body(RankingPage("www.example.com", request.page)), 200, {}};
+  }
+  if (const auto page = kFaultPages.find(request.domain); page != kFaultPages.end()) {
+    return WebResponse{body(page->second()), 200, {}};
+  }
+  if (kFailedTransfers.count(request.domain)) return WebResponse{{}, 0, "failed transfer"};
   return WebResponse{body(RankingPage(request.domain, request.page)), 200, {}};
 }
 
 std::string Utf8(const Text& gbk) {
   const ByteSet utf8 = ConvertEncoding(TextToBytes(gbk), "GBK", "UTF-8");
   return std::string(utf8.begin(), utf8.end());
+}
+
+// The keyword as the window's box shows it, each line break (the pattern of
+// unclosed.test runs across lines) written as `lineBreak`.
+Text WithLineBreaks(const Text& keyword, const std::string& lineBreak) {
+  Text shown;
+  for (std::size_t i = 0; i < keyword.size(); ++i) {
+    if (keyword[i] != '\r' && keyword[i] != '\n') {
+      shown += keyword[i];
+      continue;
+    }
+    shown += lineBreak;
+    if (keyword[i] == '\r' && i + 1 < keyword.size() && keyword[i + 1] == '\n') ++i;
+  }
+  return shown;
 }
 
 }  // namespace
@@ -93,13 +123,14 @@ std::string ExpectedOutput(const std::vector<std::string>& domains, OutputFormat
         if (unique && !written.insert(keyword).second) continue;
         switch (format) {
           case OutputFormat::kGbk:
-            out += keyword + "\r\n";
+            out += WithLineBreaks(keyword, "\r\n") + "\r\n";
             break;
           case OutputFormat::kUtf8:
-            out += Utf8(keyword) + "\n";
+            out += Utf8(WithLineBreaks(keyword, "\n")) + "\n";
             break;
           case OutputFormat::kTsv:
-            out += domain + "\t" + std::to_string(page.request.page) + "\t" + Utf8(keyword) + "\n";
+            out += domain + "\t" + std::to_string(page.request.page) + "\t" +
+                   Utf8(WithLineBreaks(keyword, "\\n")) + "\n";
             break;
         }
       }

@@ -39,8 +39,8 @@ class CommandTest : public testing::Test {
 };
 
 // The bytes the command writes for domains (each a normal sample domain or
-// one of badutf8.test, error500.test and reset.test), one line of the list
-// each, in format; the keywords are the engine's reading of the sample pages.
+// one of the service's fault domains), one line of the list each, in format;
+// the keywords are the engine's reading of the sample pages.
 std::string ExpectedOutput(const std::vector<std::string>& domains, OutputFormat format,
                            bool unique);
 

@@ -81,12 +81,12 @@ Route RouteTarget(std::string_view target) {
     route.found = true;
     return route;
   }
-  // Names under .test are kept for the fault domains and for pages12.test,
-  // whose pages are normal ones.
+  // Names under .test are kept for the fault domains, and for pages12.test
+  // and the short domains, whose pages are normal ones.
   constexpr std::string_view kTest = ".test";
   const bool reserved = domain.size() >= kTest.size() &&
                         domain.substr(domain.size() - kTest.size()) == kTest &&
-                        domain != "pages12.test";
+                        domain != "pages12.test" && !IsShortDomain(domain);
   route.found = !reserved && page <= PageCount(domain);
   return route;
 }

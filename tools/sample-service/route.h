@@ -8,7 +8,8 @@
 // other than '/' (so a percent-encoded name is taken as it is written); N is
 // a decimal page number without leading zeros. A normal domain has pages
 // 1..PageCount(DOMAIN); a fault domain (FaultDomains) answers every N with its
-// fault; any other name ending in ".test" is not found.
+// fault; any other name ending in ".test" but pages12.test and the short
+// domains (IsShortDomain) is not found.
 #ifndef RUZIDUZ_TOOLS_SAMPLE_SERVICE_ROUTE_H_
 #define RUZIDUZ_TOOLS_SAMPLE_SERVICE_ROUTE_H_
 

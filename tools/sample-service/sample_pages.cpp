@@ -6,6 +6,7 @@
 namespace {
 
 constexpr int kPages12 = 12;
+constexpr int kShortDomainRows = 2;
 constexpr int kBenchPagerLinks = 10;
 
 bool EndsWith(std::string_view text, std::string_view end) {
@@ -102,6 +103,17 @@ std::string RenderPage(std::string_view domain, int page, int pageCount,
 
 }  // namespace
 
+bool IsShortDomain(std::string_view domain) {
+  constexpr std::string_view kStart = "short-", kEnd = ".test";
+  if (domain.size() <= kStart.size() + kEnd.size() || !domain.starts_with(kStart) ||
+      !EndsWith(domain, kEnd)) {
+    return false;
+  }
+  const std::string_view number =
+      domain.substr(kStart.size(), domain.size() - kStart.size() - kEnd.size());
+  return number.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
 int PageCount(std::string_view domain) {
   if (domain == "pages12.test") return kPages12;
   if (EndsWith(domain, ".test")) return 1;
@@ -112,6 +124,10 @@ std::vector<RankingRow> PageRows(std::string_view domain, int page) {
   std::vector<RankingRow> rows;
   if (page < 1 || page > PageCount(domain)) return rows;
   SampleRng rng = PageRng(domain, page);
+  if (IsShortDomain(domain)) {
+    for (int i = 0; i < kShortDomainRows; ++i) rows.push_back(RandomRow(rng, SampleKeyword(rng)));
+    return rows;
+  }
   const int count = 6 + rng.Below(10);
   for (int i = 0; i < count; ++i) rows.push_back(RandomRow(rng, SampleKeyword(rng)));
   if (page > 1) rows.front().keyword = PageRows(domain, page - 1).back().keyword;

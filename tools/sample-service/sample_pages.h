@@ -28,6 +28,11 @@ struct RankingRow {
   int mobileVolume;     // daily searches on phones
 };
 
+// Whether domain is a short domain, "short-N.test" with N one or more
+// decimal digits: one page of two keywords, for runs through the window,
+// whose display paces every keyword, that must stay short.
+bool IsShortDomain(std::string_view domain);
+
 // Number of ranking pages of `domain`: 1 to 5 from its name; 12 for
 // "pages12.test"; 1 for any other name under ".test".
 int PageCount(std::string_view domain);
@@ -35,8 +40,9 @@ int PageCount(std::string_view domain);
 // The rows of page `page` (1-based) of `domain`, in page order: 6 to 16 rows.
 // Page n > 1 starts with the last keyword of page n - 1, as a real listing
 // does when rankings shift; every first page and about half the further pages
-// hold one keyword the program's filter drops (JunkKeyword). Gives no rows
-// for a page outside 1..PageCount(domain).
+// hold one keyword the program's filter drops (JunkKeyword). A short domain's
+// page has two rows, neither of them dropped. Gives no rows for a page
+// outside 1..PageCount(domain).
 std::vector<RankingRow> PageRows(std::string_view domain, int page);
 
 // The UTF-8 HTML of page `page` of `domain` (PageRows in a full page with a
