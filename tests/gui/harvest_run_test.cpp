@@ -11,7 +11,9 @@
 #include <string>
 
 #include "app/globals.h"
+#include "harvest/page_address.h"
 #include "harvest/ranking_page.h"
+#include "harvest/service_hosts.h"
 #include "host/host.h"
 #include "tests/gui/gui_test.h"
 #include "tests/gui/modal_script.h"
@@ -49,8 +51,7 @@ QString Lines(const TextArray& keywords) {
 }
 
 QString PageUrl(const QString& domain, int page) {
-  const QString first = "http://rank.example.com/baidu/" + domain + "/";
-  return page == 1 ? first : first + QString::number(page) + "/position/";
+  return QString::fromStdString(RankPageAddress(RankHost, domain.toStdString(), page));
 }
 
 QString PageStatus(const QString& domain, int page) {

@@ -10,6 +10,8 @@
 #include <map>
 #include <vector>
 
+#include "harvest/page_address.h"
+#include "harvest/service_hosts.h"
 #include "tests/web/loopback_responder.h"
 #include "tests/web/unused_port.h"
 #include "tools/sample-service/fault_pages.h"
@@ -22,9 +24,7 @@ using Clock = std::chrono::steady_clock;
 
 ByteSet Bytes(const std::string& text) { return ByteSet(text.begin(), text.end()); }
 
-std::string PageUrl(const std::string& domain) {
-  return "http://rank.example.com/baidu/" + domain + "/";
-}
+std::string PageUrl(const std::string& domain) { return RankPageAddress(RankHost, domain, 1); }
 
 // The program's own request for a first page, through `service` as the named
 // proxy.

@@ -5,12 +5,14 @@
 
 #include <chrono>
 
-#include "tools/sample-service/service_process.h"
+#include "harvest/page_address.h"
+#include "harvest/service_hosts.h"
 #include "tests/support/scoped_env.h"
 #include "tests/web/peak_resident.h"
 #include "tests/web/unused_port.h"
 #include "tools/sample-service/fault_pages.h"
 #include "tools/sample-service/sample_pages.h"
+#include "tools/sample-service/service_process.h"
 #include "web/web_access.h"
 
 namespace {
@@ -25,9 +27,7 @@ const char kMobileAgent[] =
 // Where redirect.test sends its pages.
 constexpr char kRedirectTarget[] = "www.example.com";
 
-std::string PageUrl(const std::string& domain) {
-  return "http://rank.example.com/baidu/" + domain + "/";
-}
+std::string PageUrl(const std::string& domain) { return RankPageAddress(RankHost, domain, 1); }
 
 ByteSet Bytes(const std::string& text) { return ByteSet(text.begin(), text.end()); }
 

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "harvest/page_address.h"
 #include "harvest/service_hosts.h"
 #include "text/ascii_case.h"
 #include "tools/sample-service/sample_pages.h"
@@ -92,7 +93,5 @@ Route RouteTarget(std::string_view target) {
 }
 
 std::string RankPageUrl(std::string_view domain, int page) {
-  std::string url = std::string("http://") + RankHost + "/baidu/" + std::string(domain) + "/";
-  if (page > 1) url += std::to_string(page) + "/position/";
-  return url;
+  return RankPageAddress(RankHost, std::string(domain), page);
 }

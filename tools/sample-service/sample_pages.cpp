@@ -1,5 +1,6 @@
 #include "tools/sample-service/sample_pages.h"
 
+#include "harvest/page_address.h"
 #include "harvest/service_hosts.h"
 #include "tools/sample-service/sample_words.h"
 
@@ -53,10 +54,6 @@ std::string RankText(int rank) {
          "位";
 }
 
-std::string RankUrl(std::string_view escapedDomain) {
-  return std::string("http://") + RankHost + "/baidu/" + std::string(escapedDomain) + "/";
-}
-
 std::string RowHtml(int number, const RankingRow& row) {
   // The keyword link closes with /"> right after the path, which is where the
   // program's pattern ends a keyword; target= stands before href= for that.
@@ -74,7 +71,7 @@ std::string PagerHtml(std::string_view escapedDomain, int page, int pageCount) {
   std::string html = "<div class=\"pager\">\n";
   for (int n = 1; n <= pageCount; ++n) {
     html += "<a" + std::string(n == page ? " class=\"current\"" : "") + " href=\"" +
-            RankUrl(escapedDomain) + std::to_string(n) + "/position/\">" + std::to_string(n) +
+            PagerLinkAddress(RankHost, std::string(escapedDomain), n) + "\">" + std::to_string(n) +
             "</a>\n";
   }
   return html + "</div>\n";
@@ -88,9 +85,9 @@ std::string RenderPage(std::string_view domain, int page, int pageCount,
       "的百度关键词排名_第" + std::to_string(page) +
       "页 - 站长数据</title>\n<link rel=\"stylesheet\" href=\"/static/css/rank.css\">\n"
       "</head>\n<body>\n<div class=\"header\"><a href=\"http://" +
-      RankHost + "/\">站长数据</a> &gt; <a href=\"" + RankUrl(name) + "\">" + name +
-      "</a> &gt; 百度关键词排名</div>\n<div class=\"summary\">" + name + " 的百度关键词，第 <b>" +
-      std::to_string(page) + "</b>/<b>" + std::to_string(pageCount) +
+      RankHost + "/\">站长数据</a> &gt; <a href=\"" + RankPageAddress(RankHost, name, 1) + "\">" +
+      name + "</a> &gt; 百度关键词排名</div>\n<div class=\"summary\">" + name +
+      " 的百度关键词，第 <b>" + std::to_string(page) + "</b>/<b>" + std::to_string(pageCount) +
       "</b> 页，排名与搜索量每日更新。</div>\n<table class=\"rank-table\">\n<thead><tr>"
       "<th>序号</th><th>关键词</th><th>排名</th><th>PC搜索量</th><th>移动搜索量</th>"
       "<th>网页标题</th></tr></thead>\n<tbody>\n";
