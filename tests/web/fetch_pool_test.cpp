@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <vector>
@@ -123,7 +124,15 @@ TEST(FetchPoolTest, CallbacksAddFurtherRequests) {
   }
   EXPECT_EQ(seen,
             (std::map<std::string, int>{{"a.com", 1}, {"b.com", 1}, {"c.com", 1}, {"x.cn", 1}}));
-  EXPECT_EQ(responses.back().first, "x.cn");
+  // A request added by a callback comes after the response that added it;
+  // b.com and c.com run side by side, so x.cn may still overtake b.com.
+  const auto at = [&responses](const std::string& domain) {
+    return std::find_if(responses.begin(), responses.end(),
+                        [&](const auto& r) { return r.first == domain; }) -
+           responses.begin();
+  };
+  EXPECT_EQ(at("a.com"), 0);
+  EXPECT_LT(at("c.com"), at("x.cn"));
 }
 
 // Every answer is held 50 ms, so the requests the pool lets run overlap at the
