@@ -27,16 +27,16 @@ std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 // One option: its names, whether it takes a value, and what it does with it
 // (a flag's handler gets an empty value). A handler gives an error message
 // without the option's name, or nothing.
-struct OptionSpec {
+struct OptionDefinition {
   char shortName;  // 0: none
   const char* longName;
   bool takesValue;
   std::function<std::optional<std::string>(CliOptions&, const std::string&)> apply;
 };
 
-const std::vector<OptionSpec>& Specs() {
+const std::vector<OptionDefinition>& Definitions() {
   using Result = std::optional<std::string>;
-  static const std::vector<OptionSpec> specs = {
+  static const std::vector<OptionDefinition> definitions = {
       {'o', "output", true,
        [](CliOptions& o, const std::string& v) -> Result {
          if (v.empty()) return "needs a file name";
@@ -111,19 +111,19 @@ const std::vector<OptionSpec>& Specs() {
          return std::nullopt;
        }},
   };
-  return specs;
+  return definitions;
 }
 
-const OptionSpec* FindLong(const std::string& name) {
-  for (const OptionSpec& spec : Specs()) {
-    if (name == spec.longName) return &spec;
+const OptionDefinition* FindLong(const std::string& name) {
+  for (const OptionDefinition& definition : Definitions()) {
+    if (name == definition.longName) return &definition;
   }
   return nullptr;
 }
 
-const OptionSpec* FindShort(char name) {
-  for (const OptionSpec& spec : Specs()) {
-    if (spec.shortName != 0 && name == spec.shortName) return &spec;
+const OptionDefinition* FindShort(char name) {
+  for (const OptionDefinition& definition : Definitions()) {
+    if (definition.shortName != 0 && name == definition.shortName) return &definition;
   }
   return nullptr;
 }
@@ -165,42 +165,43 @@ class Parser {
     const std::size_t equals = arg.find('=');
     const std::string name =
         arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
-    const OptionSpec* spec = FindLong(name);
-    if (!spec) return "unknown option " + Quoted("--" + name);
+    const OptionDefinition* definition = FindLong(name);
+    if (!definition) return "unknown option " + Quoted("--" + name);
     const std::string shown = "option --" + name;
-    if (!spec->takesValue) {
+    if (!definition->takesValue) {
       if (equals != std::string::npos) return shown + " takes no value";
-      return Apply(*spec, shown, "");
+      return Apply(*definition, shown, "");
     }
-    if (equals != std::string::npos) return Apply(*spec, shown, arg.substr(equals + 1));
-    return ApplyNext(*spec, shown);
+    if (equals != std::string::npos) return Apply(*definition, shown, arg.substr(equals + 1));
+    return ApplyNext(*definition, shown);
   }
 
   // "-q", "-j8", "-qj 8": flags until one that takes a value, which takes the
   // rest of the argument or, when nothing is left, the next argument.
   std::optional<std::string> ShortCluster(const std::string& arg) {
     for (std::size_t i = 1; i < arg.size(); ++i) {
-      const OptionSpec* spec = FindShort(arg[i]);
-      if (!spec) return "unknown option " + Quoted(std::string("-") + arg[i]);
+      const OptionDefinition* definition = FindShort(arg[i]);
+      if (!definition) return "unknown option " + Quoted(std::string("-") + arg[i]);
       const std::string shown = std::string("option -") + arg[i];
-      if (!spec->takesValue) {
-        if (auto error = Apply(*spec, shown, "")) return error;
+      if (!definition->takesValue) {
+        if (auto error = Apply(*definition, shown, "")) return error;
         continue;
       }
-      if (i + 1 < arg.size()) return Apply(*spec, shown, arg.substr(i + 1));
-      return ApplyNext(*spec, shown);
+      if (i + 1 < arg.size()) return Apply(*definition, shown, arg.substr(i + 1));
+      return ApplyNext(*definition, shown);
     }
     return std::nullopt;
   }
 
-  std::optional<std::string> ApplyNext(const OptionSpec& spec, const std::string& shown) {
+  std::optional<std::string> ApplyNext(const OptionDefinition& definition,
+                                       const std::string& shown) {
     if (next_ >= args_.size()) return shown + " needs a value";
-    return Apply(spec, shown, args_[next_++]);
+    return Apply(definition, shown, args_[next_++]);
   }
 
-  std::optional<std::string> Apply(const OptionSpec& spec, const std::string& shown,
+  std::optional<std::string> Apply(const OptionDefinition& definition, const std::string& shown,
                                    const std::string& value) {
-    if (auto error = spec.apply(options_, value)) return shown + ": " + *error;
+    if (auto error = definition.apply(options_, value)) return shown + ": " + *error;
     return std::nullopt;
   }
 
