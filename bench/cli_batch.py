@@ -33,7 +33,7 @@ class Service:
     """The sample service on a free port; with a log, its requests can be counted."""
 
     def __init__(self, build, delay_ms, log=None):
-        command = [os.path.join(build, "tools/sample-service/sample-service"), "--port", "0",
+        command = [os.path.join(build, "bin/sample-service"), "--port", "0",
                    "--delay-ms", str(delay_ms)]
         self.process = subprocess.Popen(command + (["--log", log] if log else []),
                                         stdout=subprocess.PIPE, text=True)
@@ -173,7 +173,7 @@ def memory(build, cli, work):
 
 def main():
     build = sys.argv[1]
-    cli = os.path.join(build, "cli/ruziduz-cli")
+    cli = os.path.join(build, "bin/ruziduz-cli")
     with tempfile.TemporaryDirectory() as work:
         latency(build, cli, work)
         throughput(build, cli, work)

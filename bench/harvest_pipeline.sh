@@ -14,9 +14,9 @@ here=$(dirname "$0")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-"$build/bench/harvest_bench" --write_page="$work/page.html"
+"$build/bin/harvest_bench" --write_page="$work/page.html"
 for turn in 1 2 3 4 5; do
-  "$build/bench/harvest_bench" --page_file="$work/page.html" \
+  "$build/bin/harvest_bench" --page_file="$work/page.html" \
     --benchmark_filter='BM_PageRead$|BM_ParseOnly|BM_FindScan' \
     --benchmark_format=json >"$work/cpp$turn.json"
   python3 "$here/page_pipeline.py" "$work/page.html" 1 >"$work/python$turn.txt"

@@ -25,7 +25,7 @@ debs=("$build"/ruziduz_*.deb)
 [[ -e ${debs[0]} ]] || { echo "install-check: no ruziduz_*.deb in $build; run ./dev package" >&2; exit 2; }
 ((${#debs[@]} == 1)) || { echo "install-check: more than one .deb in $build" >&2; exit 2; }
 deb=${debs[0]}
-service=$build/tools/sample-service/sample-service
+service=$build/bin/sample-service
 [[ -x $service ]] || { echo "install-check: no sample service at $service" >&2; exit 2; }
 
 work=$build/install-check
