@@ -19,7 +19,7 @@ std::string ConversionFailure(const ByteSet& body) {
 RankingPageReader::RankingPageReader(Text keywordHost) : keywordHost_(std::move(keywordHost)) {}
 
 PageResult RankingPageReader::Read(PageRequest request, const WebResponse& response) {
-  PageResult result{std::move(request), {}, -1, {}};
+  PageResult result{std::move(request), {}, -1, {}, response.tries};
   if (!response.failure.empty()) {
     result.failure = response.failure;
     return result;

@@ -33,6 +33,8 @@ struct PageResult {
   // body is still read, as an error page may carry links), "not UTF-8" or
   // "no GBK form" for a body that does not convert (it then gives nothing).
   std::string failure;
+  // How many requests the page took, retries included.
+  int tries = 1;
 };
 
 class RankingPageReader {

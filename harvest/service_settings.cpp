@@ -5,9 +5,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include "harvest/fetch_policy.h"
+
 namespace {
 
 constexpr std::string_view kSection = "service";
+constexpr std::string_view kFetchSection = "fetch";
 constexpr std::string_view kRankHostKey = "rank_host";
 constexpr std::string_view kKeywordHostKey = "keyword_host";
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
@@ -49,6 +52,31 @@ std::string Quoted(std::string_view value) {
 
 std::string LineError(int line, const std::string& what) {
   return "line " + std::to_string(line) + ": " + what;
+}
+
+// One line of [fetch] into settings; gives why it is bad, or "".
+std::string ReadFetchSetting(std::string_view key, std::string_view value,
+                             ServiceSettings& settings) {
+  const auto refused = [key](const std::string& reason) { return std::string(key) + " " + reason; };
+  if (key == "retries") {
+    const Result<int> retries = ParseRetries(value);
+    if (!retries) return refused(retries.reason());
+    settings.retries = *retries;
+  } else if (key == "retry_max_time") {
+    const Result<int> seconds = ParseRetryMaxTime(value);
+    if (!seconds) return refused(seconds.reason());
+    settings.retryMaxTimeSeconds = *seconds;
+  } else if (key == "rate") {
+    const Result<double> rate = ParseRate(value);
+    if (!rate) return refused(rate.reason());
+    settings.rate = *rate;
+  } else if (key == "proxy_list") {
+    if (value.empty()) return refused("names no file");
+    settings.proxyList = std::string(value);
+  } else {
+    return "unknown setting " + Quoted(key) + " in [fetch]";
+  }
+  return "";
 }
 
 }  // namespace
@@ -100,7 +128,9 @@ ServiceSettings ParseServiceSettings(std::string_view contents) {
   if (contents.starts_with(kByteOrderMark)) contents.remove_prefix(kByteOrderMark.size());
   ServiceSettings settings;
   const auto bad = [](int line, const std::string& what) {
-    return ServiceSettings{std::nullopt, std::nullopt, LineError(line, what)};
+    ServiceSettings refused;
+    refused.error = LineError(line, what);
+    return refused;
   };
   std::optional<std::string_view> section;  // none before the first header
   int lineNumber = 0;
@@ -125,6 +155,12 @@ ServiceSettings ParseServiceSettings(std::string_view contents) {
     const std::string_view key = TrimBlanks(line.substr(0, equals));
     const std::string_view value = TrimBlanks(line.substr(equals + 1));
     if (!section) return bad(lineNumber, Quoted(key) + " comes before any [section]");
+    if (*section == kFetchSection) {
+      if (std::string error = ReadFetchSetting(key, value, settings); !error.empty()) {
+        return bad(lineNumber, error);
+      }
+      continue;
+    }
     if (*section != kSection) continue;
     if (key == kRankHostKey) {
       if (!IsRankHostName(value)) {
@@ -152,7 +188,9 @@ ServiceSettings ReadServiceSettings(const std::string& path) {
   const std::filesystem::file_status status = std::filesystem::status(path, error);
   if (status.type() == std::filesystem::file_type::not_found) return {};
   const auto unreadable = [&](const std::string& why) {
-    return ServiceSettings{std::nullopt, std::nullopt, path + ": " + why};
+    ServiceSettings refused;
+    refused.error = path + ": " + why;
+    return refused;
   };
   if (error) return unreadable(error.message());
   if (std::filesystem::is_directory(status)) return unreadable("is a folder");
@@ -170,5 +208,8 @@ ServiceSettings ReadServiceSettings(const std::string& path) {
 
   ServiceSettings settings = ParseServiceSettings(contents);
   if (!settings.error.empty()) settings.error = path + ": " + settings.error;
+  if (settings.proxyList && !settings.proxyList->starts_with('/')) {
+    settings.proxyList = (std::filesystem::path(path).parent_path() / *settings.proxyList).string();
+  }
   return settings;
 }

@@ -11,11 +11,18 @@
 //   rank_host = HOST     blanks around the key and the value are dropped
 //   keyword_host = HOST
 //
-// Only the section [service] is read: its keys are rank_host and
-// keyword_host, a later line replacing an earlier one. Sections of any other
-// name are skipped whole, so later settings can live beside these. A key
-// before the first section, an unknown key in [service], a line that is none
-// of the above and a value that is not a host name make the file bad.
+//   [fetch]
+//   retries = 2          tries made again after a passing failure, 0..20
+//   retry_max_time = 300 seconds one page's tries and waits may take
+//   rate = 50            requests a second at most; 0: no cap
+//   proxy_list = FILE    a proxy list (harvest/proxy_list.h); a relative
+//                        path is taken from the settings file's folder
+//
+// The sections [service] and [fetch] are read, a later line replacing an
+// earlier one. Sections of any other name are skipped whole, so later
+// settings can live beside these. A key before the first section, an
+// unknown key in a known section, a line that is none of the above and a
+// value out of its form make the file bad.
 //
 // A host name is one or more ASCII letters, digits, dots and hyphens; the
 // rank host may end in ":PORT", PORT being 1 to 65535 in decimal digits.
@@ -40,6 +47,11 @@ struct ServiceSettings {
   // The file's values; absent when the file sets none (or is bad).
   std::optional<Text> rankHost;
   std::optional<Text> keywordHost;
+  // [fetch]: the file's values; absent when it sets none.
+  std::optional<int> retries;
+  std::optional<int> retryMaxTimeSeconds;
+  std::optional<double> rate;
+  std::optional<std::string> proxyList;
   // Empty when the file is absent or good. Otherwise why it is bad, naming
   // the line and the value: `line 3: rank_host "a b" is not a host name`.
   std::string error;

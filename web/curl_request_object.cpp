@@ -185,10 +185,20 @@ Text CurlRequestObject::GetAllResponseHeaders() {
   return headers;
 }
 
+int CurlRequestObject::Status() { return hasResponse_ ? status_ : 0; }
+
+TransferFailure CurlRequestObject::SendFailure(std::string* reason) {
+  *reason = failureReason_;
+  return failureKind_;
+}
+
 void CurlRequestObject::ForgetResponse() {
   hasResponse_ = false;
   responseBody_.clear();
   responseHeaderLines_.clear();
+  status_ = 0;
+  failureKind_ = TransferFailure::kNone;
+  failureReason_.clear();
 }
 
 // The caller's header lines, then a removal line ("Name:") for each header
@@ -243,7 +253,20 @@ std::unique_ptr<CurlTransfer> CurlRequestObject::NewTransfer(std::string wireBod
 
 void CurlRequestObject::Perform(std::unique_ptr<CurlTransfer> transfer) {
   ForgetResponse();
-  if (!transfer || RunAlone(*transfer) != CURLE_OK) return;
+  if (!transfer) {
+    failureKind_ = TransferFailure::kNotSent;
+    failureReason_ = "request not sent: no request is open or its body cannot be encoded";
+    return;
+  }
+  const CURLcode result = RunAlone(*transfer);
+  if (result != CURLE_OK) {
+    failureKind_ = FailureKind(result);
+    failureReason_ = FailureReason(*transfer, result);
+    return;
+  }
+  long status = 0;
+  curl_easy_getinfo(transfer->easy.get(), CURLINFO_RESPONSE_CODE, &status);
+  status_ = static_cast<int>(status);
   hasResponse_ = true;
   responseBody_ = std::move(transfer->body);
   responseHeaderLines_ = std::move(transfer->headerLines);

@@ -46,6 +46,8 @@ class CurlRequestObject : public RequestObject {
   void Send(const ByteSet& body) override;
   ByteSet ResponseBody() override;
   Text GetAllResponseHeaders() override;
+  int Status() override;
+  TransferFailure SendFailure(std::string* reason) override;
 
   // A transfer of the opened request with a text body (as UTF-8) or a byte
   // body, configured exactly as Send configures its own, for a caller that
@@ -84,6 +86,9 @@ class CurlRequestObject : public RequestObject {
   bool hasResponse_ = false;
   ByteSet responseBody_;
   std::vector<std::string> responseHeaderLines_;  // of the last header block, without line ends
+  int status_ = 0;
+  TransferFailure failureKind_ = TransferFailure::kNone;
+  std::string failureReason_;
 };
 
 #endif  // RUZIDUZ_WEB_CURL_REQUEST_OBJECT_H_

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <optional>
+#include <string_view>
 
 #include "web/waiting.h"
 
@@ -92,4 +93,50 @@ CURLcode RunAlone(CurlTransfer& transfer) {
 std::string FailureReason(const CurlTransfer& transfer, CURLcode result) {
   if (transfer.errorText[0] != '\0') return transfer.errorText;
   return curl_easy_strerror(result);
+}
+
+TransferFailure FailureKind(CURLcode result) {
+  switch (result) {
+    case CURLE_OK:
+      return TransferFailure::kNone;
+    case CURLE_OPERATION_TIMEDOUT:
+      return TransferFailure::kTimedOut;
+    case CURLE_COULDNT_CONNECT:
+      return TransferFailure::kConnect;
+    case CURLE_SEND_ERROR:
+      return TransferFailure::kSend;
+    // A reset or a close mid-answer, and a connection closed before any
+    // answer at all.
+    case CURLE_RECV_ERROR:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_GOT_NOTHING:
+      return TransferFailure::kReceive;
+    case CURLE_TOO_MANY_REDIRECTS:
+      return TransferFailure::kTooManyRedirects;
+    // The body callback refuses an over-size body with a write error.
+    case CURLE_FILESIZE_EXCEEDED:
+    case CURLE_WRITE_ERROR:
+      return TransferFailure::kTooLarge;
+    default:
+      return TransferFailure::kOther;
+  }
+}
+
+std::string RetryAfterValue(const std::vector<std::string>& headerLines) {
+  static constexpr std::string_view kName = "retry-after:";
+  std::string value;
+  for (const std::string& line : headerLines) {
+    if (line.size() < kName.size()) continue;
+    // Header names are ASCII tokens, so folding ASCII letters is enough.
+    const bool matches = std::equal(kName.begin(), kName.end(), line.begin(), [](char a, char b) {
+      return a == (b >= 'A' && b <= 'Z' ? static_cast<char>(b - 'A' + 'a') : b);
+    });
+    if (!matches) continue;
+    const std::string_view rest = std::string_view(line).substr(kName.size());
+    const std::size_t first = rest.find_first_not_of(" \t");
+    value = first == std::string_view::npos
+                ? std::string()
+                : std::string(rest.substr(first, rest.find_last_not_of(" \t") + 1 - first));
+  }
+  return value;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "text/text.h"
+#include "web/web_response.h"
 
 // libcurl keeps pointers to the header list, the request body and the error
 // buffer rather than copies, so they live here, beside the handle, for as long
@@ -48,5 +49,13 @@ CURLcode RunAlone(CurlTransfer& transfer);
 // when it wrote one (it names the host, port and time), else the general
 // text of `result`.
 std::string FailureReason(const CurlTransfer& transfer, CURLcode result);
+
+// The kind of failure a transfer that ended with `result` had; kNone for
+// CURLE_OK.
+TransferFailure FailureKind(CURLcode result);
+
+// The value of the last "Retry-After" line among header lines (the name in
+// any case, without line ends), blanks trimmed; empty when there is none.
+std::string RetryAfterValue(const std::vector<std::string>& headerLines);
 
 #endif  // RUZIDUZ_WEB_CURL_TRANSFER_H_

@@ -60,12 +60,15 @@ struct FetchPool::State {
       queued.pop_front();
       std::unique_ptr<CurlTransfer> transfer = PrepareTransfer(next.request);
       if (!transfer) {
-        finished.push_back({std::move(next.done), WebResponse{{}, 0, kNotSentFailure}});
+        finished.push_back(
+            {std::move(next.done), WebResponse{{}, 0, kNotSentFailure, TransferFailure::kNotSent}});
         continue;
       }
       const CURLMcode added = curl_multi_add_handle(multi.get(), transfer->easy.get());
       if (added != CURLM_OK) {
-        finished.push_back({std::move(next.done), WebResponse{{}, 0, curl_multi_strerror(added)}});
+        finished.push_back(
+            {std::move(next.done),
+             WebResponse{{}, 0, curl_multi_strerror(added), TransferFailure::kOther}});
         continue;
       }
       running.push_back({std::move(transfer), std::move(next.done)});
@@ -88,10 +91,12 @@ struct FetchPool::State {
       long status = 0;
       curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
       response.status = static_cast<int>(status);
+      response.retryAfter = RetryAfterValue(it->transfer->headerLines);
       if (result == CURLE_OK) {
         response.body = std::move(it->transfer->body);
       } else {
         response.failure = FailureReason(*it->transfer, result);
+        response.failureKind = FailureKind(result);
       }
       finished.push_back({std::move(it->done), std::move(response)});
       running.erase(it);

@@ -34,7 +34,9 @@ class FetchPool {
   // read) and failure (empty when the transfer completed; otherwise libcurl's
   // reason, its error-buffer text when it wrote one, such as "Failed to
   // connect to 127.0.0.1 port 9 after 0 ms: Connection refused", else its
-  // general text such as "Timeout was reached"). A request that cannot be
+  // general text such as "Timeout was reached"), failureKind (its kind),
+  // and retryAfter (the final response's Retry-After value, if any). A
+  // request that cannot be
   // sent at all (an address or text body that does not convert from GBK, an
   // empty address) fails with kNotSentFailure and is never sent.
   void Add(WebRequest request, Done done);

@@ -14,8 +14,10 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "text/text.h"
+#include "web/web_response.h"
 
 // The only ProgID for which an object exists.
 inline constexpr char kWinHttpRequestProgId[] = "WinHttp.WinHttpRequest.5.1";
@@ -65,6 +67,11 @@ class RequestObject {
   // The final response's header lines without its status line, each ended by
   // CR LF; empty without a response.
   virtual Text GetAllResponseHeaders() = 0;
+  // The final response's HTTP status; 0 without a response.
+  virtual int Status() = 0;
+  // Why the last Send gave no response: its kind, and libcurl's reason in
+  // *reason; kNone and "" after a response and before any Send.
+  virtual TransferFailure SendFailure(std::string* reason) = 0;
 };
 
 // Makes a request object, or gives nullptr when it cannot.

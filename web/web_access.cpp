@@ -79,6 +79,19 @@ void ParseResponseHeaders(WebRequest& request) {
   if (IsEmptyText(request.redirectAddress)) request.redirectAddress = request.responseHeaders;
 }
 
+// The last Retry-After line's value, blanks trimmed; empty when none.
+std::string RetryAfterValue(const Text& responseHeaders) {
+  std::string value;
+  for (const Text& line : SplitText(responseHeaders, "\r\n")) {
+    const TextArray pieces = SplitText(line, ":");
+    if (pieces.size() < 2 || CompareText(ToUpper(TrimBoth(pieces[0])), "RETRY-AFTER") != 0) {
+      continue;
+    }
+    value = TrimBoth(line.substr(pieces[0].size() + 1));
+  }
+  return value;
+}
+
 }  // namespace
 
 // libcurl's global set-up is done once per process by the request object
@@ -99,6 +112,29 @@ ByteSet WebAccess(WebRequest& request) {
   ParseResponseHeaders(request);
   object.reset();
   return body;
+}
+
+WebResponse WebAccessResponse(WebRequest& request) {
+  WebResponse response;
+  std::unique_ptr<RequestObject> object = CreateRequestObject(kWinHttpRequestProgId);
+  if (!object) {
+    response.failure = "request not sent: no request object";
+    response.failureKind = TransferFailure::kNotSent;
+    return response;
+  }
+  PrepareRequestObject(*object, request);
+  if (!request.bodyBytes.empty()) {
+    object->Send(request.bodyBytes);
+  } else {
+    object->Send(request.bodyText);
+  }
+  response.body = object->ResponseBody();
+  response.status = object->Status();
+  response.failureKind = object->SendFailure(&response.failure);
+  request.responseHeaders = object->GetAllResponseHeaders();
+  ParseResponseHeaders(request);
+  response.retryAfter = RetryAfterValue(request.responseHeaders);
+  return response;
 }
 
 void PrepareRequestObject(RequestObject& object, WebRequest& request) {

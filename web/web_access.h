@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "text/text.h"
+#include "web/web_response.h"
 
 class RequestObject;
 
@@ -34,6 +35,13 @@ struct WebRequest {
 // the object cannot be created the result is empty and no field changes;
 // when the request fails the result is empty.
 ByteSet WebAccess(WebRequest& request);
+
+// WebAccess for a caller that must know how the request went (the window's
+// fetch policy): the same request object, the same write-backs and the same
+// bytes on the wire, and a WebResponse holding the body, the final status,
+// the failure's reason and kind, and the Retry-After value. When the object
+// cannot be created the failure is set (kNotSent) and no field changes.
+WebResponse WebAccessResponse(WebRequest& request);
 
 // Everything WebAccess does to its request object before it sends: the same
 // write-backs into `request`, then time-outs, proxy, method and address,

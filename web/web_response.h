@@ -8,6 +8,20 @@
 
 #include "text/text.h"
 
+// What kind of failure ended a transfer, for a caller that decides whether
+// to ask again (the fetch policy, harvest/fetch_policy.h).
+enum class TransferFailure {
+  kNone,              // the transfer completed (whatever its status)
+  kTimedOut,          // a time-out ran out
+  kConnect,           // the connection was refused or could not be made
+  kSend,              // sending failed
+  kReceive,           // receiving failed: a reset, a cut-off or an empty reply
+  kTooManyRedirects,  // more redirects than the request object follows
+  kTooLarge,          // the body was over the request object's limit
+  kNotSent,           // the request could not be encoded, so was never sent
+  kOther,             // anything else (an unresolvable name, a bad address)
+};
+
 struct WebResponse {
   // The final response's body, whatever its status; empty when the transfer
   // failed.
@@ -20,6 +34,14 @@ struct WebResponse {
   // libcurl's reason when the transfer failed ("Timeout was reached",
   // "Failure when receiving data from the peer"); empty otherwise.
   std::string failure;
+  // The kind of that failure; kNone when the transfer completed.
+  TransferFailure failureKind = TransferFailure::kNone;
+  // The final response's Retry-After value as sent, blanks trimmed; empty
+  // when it had none.
+  std::string retryAfter = {};
+  // How many requests this answer took, retries included: 1 for one request.
+  // Set by the fetch policy, which may ask more than once.
+  int tries = 1;
 };
 
 #endif  // RUZIDUZ_WEB_WEB_RESPONSE_H_

@@ -15,6 +15,7 @@
 struct CannedResponse {
   ByteSet body;
   Text headers;
+  int status = 200;
 };
 
 class RecordingRequestObject : public RequestObject {
@@ -53,6 +54,16 @@ class RecordingRequestObject : public RequestObject {
   Text GetAllResponseHeaders() override {
     Record("GetAllResponseHeaders()");
     return response_.headers;
+  }
+
+  int Status() override {
+    Record("Status()");
+    return response_.status;
+  }
+  TransferFailure SendFailure(std::string* reason) override {
+    Record("SendFailure()");
+    reason->clear();
+    return TransferFailure::kNone;
   }
 
   static std::string Quoted(const std::string& text) { return "\"" + text + "\""; }

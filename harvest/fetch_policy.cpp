@@ -1,0 +1,215 @@
+#include "harvest/fetch_policy.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "harvest/fetch_failure.h"
+#include "harvest/retry_after.h"
+
+namespace {
+
+using std::chrono::milliseconds;
+
+constexpr int kFailuresBeforeRest = 3;
+constexpr auto kFirstRest = std::chrono::seconds(1);
+constexpr auto kLongestRest = std::chrono::seconds(60);
+
+constexpr char kNoProxyFree[] = "no proxy free in time: every proxy is resting";
+
+// A failure that speaks against the address the try went through rather
+// than against the page: no answer at all, or a gateway's complaint.
+bool CountsAgainstLane(const WebResponse& response) {
+  if (response.failureKind != TransferFailure::kNone) {
+    return response.failureKind == TransferFailure::kTimedOut ||
+           response.failureKind == TransferFailure::kConnect ||
+           response.failureKind == TransferFailure::kSend ||
+           response.failureKind == TransferFailure::kReceive;
+  }
+  return response.status == 502 || response.status == 504;
+}
+
+// Digits only, at most nine of them, so the value fits an int.
+std::optional<int> Digits(std::string_view text) {
+  if (text.empty() || text.size() > 9) return std::nullopt;
+  int value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+}  // namespace
+
+Result<int> ParseRetries(std::string_view text) {
+  const std::optional<int> value = Digits(text);
+  if (!value || *value > kMaxRetries) {
+    return Fail(Quoted(text) + " is not a number from 0 to " + std::to_string(kMaxRetries));
+  }
+  return *value;
+}
+
+Result<int> ParseRetryMaxTime(std::string_view text) {
+  const std::optional<int> value = Digits(text);
+  if (!value || *value < 1 || *value > kMaxRetryMaxTimeSeconds) {
+    return Fail(Quoted(text) + " is not a number of seconds from 1 to " +
+                std::to_string(kMaxRetryMaxTimeSeconds));
+  }
+  return *value;
+}
+
+Result<double> ParseRate(std::string_view text) {
+  const std::size_t point = text.find('.');
+  const std::string_view whole = text.substr(0, point);
+  const std::string_view part =
+      point == std::string_view::npos ? std::string_view("0") : text.substr(point + 1);
+  const std::optional<int> wholeValue = Digits(whole);
+  const std::optional<int> partValue = part.size() <= 6 ? Digits(part) : std::nullopt;
+  if (!wholeValue || !partValue || *wholeValue > kMaxRate) {
+    return Fail(Quoted(text) + " is not a number of requests a second from 0 to " +
+                std::to_string(static_cast<int>(kMaxRate)) + " (0: no cap)");
+  }
+  double fraction = *partValue;
+  for (std::size_t i = 0; i < part.size(); ++i) fraction /= 10;
+  const double rate = *wholeValue + fraction;
+  if (rate > kMaxRate)
+    return Fail(Quoted(text) + " is more than " + std::to_string(static_cast<int>(kMaxRate)) +
+                " requests a second");
+  return rate;
+}
+
+FetchPolicy::FetchPolicy(FetchSettings settings, std::uint64_t seed,
+                         std::function<std::chrono::system_clock::time_point()> wallClock)
+    : settings_(std::move(settings)), wallClock_(std::move(wallClock)), jitter_(seed) {
+  settings_.retries = std::clamp(settings_.retries, 0, kMaxRetries);
+  settings_.retryMaxTimeSeconds =
+      std::clamp(settings_.retryMaxTimeSeconds, 1, kMaxRetryMaxTimeSeconds);
+  if (settings_.proxies.empty()) {
+    lanes_.push_back(Lane{RateController(settings_.rate), std::nullopt});
+  } else {
+    // The cap is over all jobs, so each of n proxies gets its nth.
+    const double share = settings_.rate / static_cast<double>(settings_.proxies.size());
+    for (const ProxyAddress& proxy : settings_.proxies) {
+      lanes_.push_back(Lane{RateController(share), proxy});
+    }
+  }
+}
+
+FetchPolicy::Page FetchPolicy::Begin(FetchClock::time_point now) const {
+  Page page;
+  page.deadline = now + std::chrono::seconds(settings_.retryMaxTimeSeconds);
+  page.notBefore = now;
+  return page;
+}
+
+std::optional<FetchPolicy::Slot> FetchPolicy::NextSlot(const Page& page,
+                                                       FetchClock::time_point now) const {
+  const FetchClock::time_point from = std::max(now, page.notBefore);
+  std::optional<Slot> best;
+  for (std::size_t i = 0; i < lanes_.size(); ++i) {
+    const Lane& lane = lanes_[i];
+    const FetchClock::time_point at = lane.pace.NextStart(std::max(from, lane.restingUntil));
+    if (!best || at < best->at) best = Slot{i, at};
+  }
+  if (!best || best->at > page.deadline) return std::nullopt;
+  return best;
+}
+
+void FetchPolicy::Start(Page& page, const Slot& slot, FetchClock::time_point now,
+                        WebRequest& request) {
+  Lane& lane = lanes_[slot.lane];
+  lane.pace.OnStart(now);
+  ++page.tries;
+  page.lane = slot.lane;
+  page.startedAt = now;
+  if (lane.proxy) {
+    request.proxyAddress = lane.proxy->server;
+    request.proxyUser = lane.proxy->user;
+    request.proxyPassword = lane.proxy->password;
+  }
+}
+
+void FetchPolicy::Account(Lane& lane, const Page& page, const WebResponse& response,
+                          FetchClock::time_point now) {
+  if (IsRefusal(response)) {
+    ++refusals_;
+    lane.failuresInRow = 0;
+    lane.pace.OnRefusal(now, page.startedAt);
+    if (const auto wait = ParseRetryAfter(response.retryAfter, wallClock_())) {
+      lane.pace.PauseUntil(now + *wait);
+    }
+    return;
+  }
+  if (CountsAgainstLane(response)) {
+    if (++lane.failuresInRow >= kFailuresBeforeRest) {
+      const auto rest =
+          std::min<FetchClock::duration>(kFirstRest * (1 << std::min(lane.rests, 6)), kLongestRest);
+      lane.restingUntil = now + rest;
+      ++lane.rests;
+      lane.failuresInRow = 0;
+    }
+    return;
+  }
+  lane.failuresInRow = 0;
+  lane.rests = 0;
+  lane.pace.OnAccepted(now);
+}
+
+bool FetchPolicy::Settle(Page& page, WebResponse&& response, FetchClock::time_point now) {
+  Account(lanes_[page.lane], page, response, now);
+  page.last = std::move(response);
+  if (ClassifyTry(page.last) != TryOutcome::kRetried || page.tries > settings_.retries) return true;
+  milliseconds wait = jitter_.WaitAfter(page.tries);
+  if (IsRefusal(page.last)) {
+    if (const auto asked = ParseRetryAfter(page.last.retryAfter, wallClock_())) {
+      wait = std::max(wait, *asked);
+    }
+  }
+  if (now + wait > page.deadline) return true;
+  page.notBefore = now + wait;
+  ++retries_;
+  return false;
+}
+
+WebResponse FetchPolicy::Answer(Page& page) const {
+  WebResponse answer = std::move(page.last);
+  if (page.tries == 0) {
+    answer = WebResponse{};
+    answer.failure = kNoProxyFree;
+    answer.failureKind = TransferFailure::kNotSent;
+  }
+  answer.tries = std::max(page.tries, 1);
+  answer.failure = RedactPasswords(std::move(answer.failure), settings_.proxies);
+  return answer;
+}
+
+double FetchPolicy::Rate() const {
+  double total = 0;
+  for (const Lane& lane : lanes_) {
+    if (lane.pace.Rate() == 0) return 0;
+    total += lane.pace.Rate();
+  }
+  return total;
+}
+
+WebResponse FetchWithPolicy(FetchPolicy& policy, const WebRequest& request,
+                            const std::function<WebResponse(WebRequest&)>& fetchOnce,
+                            const std::function<void(std::chrono::milliseconds)>& wait,
+                            const std::function<FetchClock::time_point()>& now) {
+  FetchPolicy::Page page = policy.Begin(now());
+  for (;;) {
+    const FetchClock::time_point t = now();
+    const std::optional<FetchPolicy::Slot> slot = policy.NextSlot(page, t);
+    if (!slot) return policy.Answer(page);
+    if (slot->at > t) {
+      wait(std::chrono::ceil<milliseconds>(slot->at - t));
+      continue;
+    }
+    WebRequest attempt = request;
+    policy.Start(page, *slot, t, attempt);
+    WebResponse response = fetchOnce(attempt);
+    if (policy.Settle(page, std::move(response), now())) return policy.Answer(page);
+  }
+}

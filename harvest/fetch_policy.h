@@ -1,0 +1,137 @@
+// The fetch policy: how a page is asked for when the service limits or
+// fails. Both programs use it: the batch command beneath its scheduler, many
+// pages at once, and the window one page at a time (FetchWithPolicy).
+//
+// - Retries: a try that fails for a passing reason (harvest/fetch_failure.h)
+//   is made again, at most `retries` more times, after a full-jitter wait
+//   (harvest/backoff.h) or the Retry-After of a 429 or 503 when that is
+//   longer. A page's tries and waits together end by its deadline,
+//   retryMaxTime after it was first asked for; a wait that would pass it
+//   ends the page with its last answer.
+// - Pace: each client address (the run's own, or each proxy's) has its own
+//   pace (harvest/rate_controller.h), capped by `rate`, cut by refusals, and
+//   paused whole by a Retry-After, since the limit is the client's.
+// - Proxies: a page's try goes to the address free soonest. A proxy whose
+//   tries fail three times in a row (no answer, or a 502 or 504) rests, 1 s
+//   the first time and twice as long each time after (60 s at most), so its
+//   pages go to the others; a page with no address free before its deadline
+//   ends.
+// - Passwords: no answer the policy hands on holds a proxy's password.
+//
+// The policy keeps no clock: every call is told the time, and the random
+// source is seeded by the caller, so tests replay a run exactly. Not
+// thread-safe.
+#ifndef RUZIDUZ_HARVEST_FETCH_POLICY_H_
+#define RUZIDUZ_HARVEST_FETCH_POLICY_H_
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "harvest/backoff.h"
+#include "harvest/proxy_list.h"
+#include "harvest/rate_controller.h"
+#include "harvest/result.h"
+#include "web/web_access.h"
+#include "web/web_response.h"
+
+inline constexpr int kMaxRetries = 20;
+inline constexpr int kMaxRetryMaxTimeSeconds = 86400;
+inline constexpr double kMaxRate = 100000;
+
+struct FetchSettings {
+  int retries = 2;                    // 0..kMaxRetries
+  int retryMaxTimeSeconds = 300;      // 1..kMaxRetryMaxTimeSeconds
+  double rate = 0;                    // requests a second over all jobs; 0: no cap
+  std::vector<ProxyAddress> proxies;  // empty: no proxy of the policy's own
+};
+
+// The values of the fetch settings, as the command line and the settings
+// file write them: decimal digits only (the rate may have one decimal
+// point), within range. A refused value gives the reason, without the
+// option or key: `"x" is not a number from 0 to 20`.
+Result<int> ParseRetries(std::string_view text);
+Result<int> ParseRetryMaxTime(std::string_view text);
+Result<double> ParseRate(std::string_view text);
+
+class FetchPolicy {
+ public:
+  // One page on its way: its tries so far and when it may try again.
+  struct Page {
+    FetchClock::time_point deadline;
+    FetchClock::time_point notBefore;
+    int tries = 0;
+    std::size_t lane = 0;  // of the latest try
+    FetchClock::time_point startedAt;
+    WebResponse last;  // the latest try's answer
+  };
+  // Where and when a page's next try may start.
+  struct Slot {
+    std::size_t lane;
+    FetchClock::time_point at;
+  };
+
+  // wallClock gives the time of day against which Retry-After dates are read.
+  FetchPolicy(
+      FetchSettings settings, std::uint64_t seed,
+      std::function<std::chrono::system_clock::time_point()> wallClock = [] {
+        return std::chrono::system_clock::now();
+      });
+
+  // A page first asked for at now.
+  Page Begin(FetchClock::time_point now) const;
+  // The soonest slot for the page's next try, or nothing when none comes by
+  // its deadline.
+  std::optional<Slot> NextSlot(const Page& page, FetchClock::time_point now) const;
+  // Records the page's try starting in slot at now, and gives request the
+  // slot's proxy (a request without one keeps its own proxy fields).
+  void Start(Page& page, const Slot& slot, FetchClock::time_point now, WebRequest& request);
+  // Takes the answer to the page's latest try. Gives true when the page is
+  // done (the answer is to be handed on: Answer), false when it is to be
+  // tried again from page.notBefore.
+  bool Settle(Page& page, WebResponse&& response, FetchClock::time_point now);
+  // The answer to hand on for a settled page, or for one that NextSlot gave
+  // up on: the latest try's, with its tries and with passwords taken out of
+  // its failure; a page never tried fails as "no proxy free in time".
+  WebResponse Answer(Page& page) const;
+
+  // Tries made again so far, over all pages.
+  std::size_t Retries() const { return retries_; }
+  // Answers 429 or 503 so far.
+  std::size_t Refusals() const { return refusals_; }
+  // The requests a second now allowed over all addresses; 0 while any of
+  // them is free of a pace.
+  double Rate() const;
+
+ private:
+  struct Lane {
+    RateController pace;
+    std::optional<ProxyAddress> proxy;
+    int failuresInRow = 0;
+    int rests = 0;
+    FetchClock::time_point restingUntil{};
+  };
+
+  void Account(Lane& lane, const Page& page, const WebResponse& response,
+               FetchClock::time_point now);
+
+  FetchSettings settings_;
+  std::function<std::chrono::system_clock::time_point()> wallClock_;
+  FullJitter jitter_;
+  std::vector<Lane> lanes_;
+  std::size_t retries_ = 0;
+  std::size_t refusals_ = 0;
+};
+
+// Fetches one request under the policy, one try at a time: fetchOnce makes
+// a try, wait spends the time until the next one may start (the window
+// keeps answering in it), now tells the time. Gives the answer to hand on.
+WebResponse FetchWithPolicy(FetchPolicy& policy, const WebRequest& request,
+                            const std::function<WebResponse(WebRequest&)>& fetchOnce,
+                            const std::function<void(std::chrono::milliseconds)>& wait,
+                            const std::function<FetchClock::time_point()>& now);
+
+#endif  // RUZIDUZ_HARVEST_FETCH_POLICY_H_

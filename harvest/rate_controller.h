@@ -1,0 +1,62 @@
+// The pace of requests towards one client address of a service (the run's
+// own, or a proxy's): how many may start each second, learnt from the
+// service's refusals.
+//
+// - With no ceiling (0) the pace is free until the first refusal; with one,
+//   it starts at the ceiling and never goes above it.
+// - A refusal (429 or 503) cuts the pace multiplicatively, to a share of
+//   what the service was seen to accept in the last second. Refusals of
+//   requests started before the latest cut are not counted again.
+// - Refusal-free time raises it: fast (by half every quarter second) until
+//   the second cut, which shows where the limit lies; additively after it,
+//   by a fiftieth of the cut pace each second.
+// - A pause (from a Retry-After) holds every start until it ends.
+//
+// Times come from the caller, so tests drive it with a fake clock. Not
+// thread-safe.
+#ifndef RUZIDUZ_HARVEST_RATE_CONTROLLER_H_
+#define RUZIDUZ_HARVEST_RATE_CONTROLLER_H_
+
+#include <chrono>
+#include <deque>
+
+using FetchClock = std::chrono::steady_clock;
+
+class RateController {
+ public:
+  // ceiling: requests a second at most; 0 for none.
+  explicit RateController(double ceiling);
+
+  // The earliest time the next request may start (now or later).
+  FetchClock::time_point NextStart(FetchClock::time_point now) const;
+  // Records a request started at now.
+  void OnStart(FetchClock::time_point now);
+  // Records an answer that was not a refusal.
+  void OnAccepted(FetchClock::time_point now);
+  // Records a refusal of a request started at startedAt.
+  void OnRefusal(FetchClock::time_point now, FetchClock::time_point startedAt);
+  // Holds every start until `until` (a later pause wins over an earlier).
+  void PauseUntil(FetchClock::time_point until);
+
+  // The requests a second now allowed; 0 while the pace is free.
+  double Rate() const { return rate_; }
+  FetchClock::time_point PausedUntil() const { return pausedUntil_; }
+
+ private:
+  void Grow(FetchClock::time_point now);
+
+  const double ceiling_;
+  double rate_;              // 0: free
+  double lastGoodRate_ = 0;  // before the latest rise
+  double risePerStep_ = 0;   // after the second cut
+  int cuts_ = 0;
+  FetchClock::time_point lastStart_{};
+  bool started_ = false;
+  bool paceBound_ = false;               // a start waited for its slot since the last change
+  FetchClock::time_point lastChange_{};  // of the rate, by a cut or a rise
+  FetchClock::time_point lastCut_{};
+  FetchClock::time_point pausedUntil_{};
+  std::deque<FetchClock::time_point> accepted_;  // in the last second
+};
+
+#endif  // RUZIDUZ_HARVEST_RATE_CONTROLLER_H_
