@@ -6,6 +6,8 @@
 #include "cli/domain_list.h"
 #include "cli/options.h"
 #include "cli/platform.h"
+#include "harvest/fetch_policy.h"
+#include "harvest/proxy_list.h"
 #include "harvest/service_settings.h"
 
 namespace {
@@ -19,16 +21,36 @@ int Refuse(const std::string& message) {
   return kExitUsage;
 }
 
-// The hosts: each option, else the settings file, else the built-in name.
-// A bad settings file is refused even where an option overrides it, so a
-// broken file never goes unnoticed.
-std::variant<ServiceHosts, std::string> ChooseHosts(const CliOptions& options) {
+// What the run needs from the command line and the settings file.
+struct RunChoices {
+  ServiceHosts hosts;
+  FetchSettings fetch;
+};
+
+// Each option, else the settings file, else the built-in value. A bad
+// settings file is refused even where an option overrides it, so a broken
+// file never goes unnoticed; so is a bad proxy list, naming its line.
+std::variant<RunChoices, std::string> Choose(const CliOptions& options) {
   const ServiceSettings settings = ReadServiceSettings(ServiceSettingsPath());
   if (!settings.error.empty()) return "settings file " + settings.error;
-  ServiceHosts hosts = settings.ApplyTo(ServiceHosts{});
-  if (options.rankHost) hosts.rankHost = *options.rankHost;
-  if (options.keywordHost) hosts.keywordHost = *options.keywordHost;
-  return hosts;
+  RunChoices choices;
+  choices.hosts = settings.ApplyTo(ServiceHosts{});
+  if (options.rankHost) choices.hosts.rankHost = *options.rankHost;
+  if (options.keywordHost) choices.hosts.keywordHost = *options.keywordHost;
+
+  FetchSettings& fetch = choices.fetch;
+  fetch.retries = options.retries.value_or(settings.retries.value_or(fetch.retries));
+  fetch.retryMaxTimeSeconds = options.retryMaxTimeSeconds.value_or(
+      settings.retryMaxTimeSeconds.value_or(fetch.retryMaxTimeSeconds));
+  fetch.rate = options.rate.value_or(settings.rate.value_or(fetch.rate));
+  const std::optional<std::string> proxyList =
+      options.proxyList ? options.proxyList : settings.proxyList;
+  if (proxyList) {
+    Result<std::vector<ProxyAddress>> proxies = ReadProxyList(*proxyList);
+    if (!proxies) return "proxy list " + proxies.reason();
+    fetch.proxies = std::move(*proxies);
+  }
+  return choices;
 }
 
 }  // namespace
@@ -53,8 +75,8 @@ int RunBatchCommand(const std::vector<std::string>& args) {
                : Refuse(error);
   }
 
-  const std::variant<ServiceHosts, std::string> hosts = ChooseHosts(options);
-  if (const auto* message = std::get_if<std::string>(&hosts)) return Refuse(*message);
+  const std::variant<RunChoices, std::string> choices = Choose(options);
+  if (const auto* message = std::get_if<std::string>(&choices)) return Refuse(*message);
 
   KeepConvertersLoaded();
   std::string bytes;
@@ -67,5 +89,6 @@ int RunBatchCommand(const std::vector<std::string>& args) {
   }
   bytes = std::string();  // the list is all that is needed from here on
 
-  return RunHarvest(options, std::get<ServiceHosts>(hosts), list.domains);
+  const RunChoices& chosen = std::get<RunChoices>(choices);
+  return RunHarvest(options, chosen.hosts, chosen.fetch, list.domains);
 }

@@ -1,12 +1,15 @@
 #include "cli/batch_run.h"
 
 #include <optional>
+#include <random>
+#include <thread>
 
 #include "cli/batch_command.h"
 #include "cli/domain_list.h"
 #include "cli/harvest_scheduler.h"
 #include "cli/keyword_output.h"
 #include "cli/platform.h"
+#include "cli/policy_request_pool.h"
 #include "cli/progress_line.h"
 #include "cli/web_request_pool.h"
 
@@ -44,8 +47,10 @@ class Destination {
 // What the run does with each page and each finished domain, in list order.
 class RunReport {
  public:
-  RunReport(const CliOptions& options, std::size_t domains, Destination& destination)
+  RunReport(const CliOptions& options, std::size_t domains, Destination& destination,
+            const FetchPolicy& policy)
       : writer_(options.format, options.unique),
+        policy_(policy),
         destination_(destination),
         progress_(ProgressLine::Clock::now()),
         showProgress_(!options.quiet && IsTerminal(StandardStream::kError)) {
@@ -59,8 +64,11 @@ class RunReport {
     if (!page.failure.empty()) {
       ++counts_.failedPages;
       ClearProgress();
+      // Once, after the page's last try.
+      const std::string tries =
+          page.tries > 1 ? " (" + std::to_string(page.tries) + " tries)" : std::string();
       WriteStandardError(DomainUtf8(page.request.domain) + " page " +
-                         std::to_string(page.request.page) + ": " + page.failure + "\n");
+                         std::to_string(page.request.page) + ": " + page.failure + tries + "\n");
     }
     writer_.AppendPage(page, pending_);
     if (pending_.size() >= kWriteThreshold) WritePending();
@@ -74,6 +82,8 @@ class RunReport {
   // Whether the run goes on; redraws the progress line when it is due.
   bool CarryOn() {
     if (Interrupted() || writeFailed_) return false;
+    counts_.retries = policy_.Retries();
+    counts_.rate = policy_.Rate();
     if (showProgress_) WriteStandardError(progress_.Redraw(counts_, ProgressLine::Clock::now()));
     return true;
   }
@@ -82,6 +92,8 @@ class RunReport {
   // on 0 and 1.
   int Finish(bool complete) {
     if (complete) WritePending();
+    counts_.retries = policy_.Retries();
+    counts_.rate = policy_.Rate();
     if (showProgress_) WriteStandardError(progress_.Finish(counts_, ProgressLine::Clock::now()));
     if (Interrupted()) return kExitInterrupted;
     if (!writeFailed_) writeFailed_ = !destination_.Finish(&writeError_);
@@ -105,6 +117,7 @@ class RunReport {
   }
 
   KeywordWriter writer_;
+  const FetchPolicy& policy_;
   Destination& destination_;
   ProgressLine progress_;
   const bool showProgress_;
@@ -116,7 +129,7 @@ class RunReport {
 
 }  // namespace
 
-int RunHarvest(const CliOptions& options, const ServiceHosts& hosts,
+int RunHarvest(const CliOptions& options, const ServiceHosts& hosts, const FetchSettings& fetch,
                const std::vector<Text>& domains) {
   Destination destination;
   std::string error;
@@ -124,11 +137,15 @@ int RunHarvest(const CliOptions& options, const ServiceHosts& hosts,
     WriteStandardError("ruziduz-cli: " + error + "\n");
     return kExitUsage;
   }
-  RunReport report(options, domains.size(), destination);
-  const std::unique_ptr<RequestPool> pool = MakeWebRequestPool(options.jobs);
+  // Seeded once per run, so that two runs do not wait in step.
+  FetchPolicy policy(fetch, std::random_device{}());
+  RunReport report(options, domains.size(), destination, policy);
+  PolicyRequestPool pool(
+      MakeWebRequestPool(options.jobs), policy, [] { return FetchClock::now(); },
+      [](std::chrono::milliseconds wait) { std::this_thread::sleep_for(wait); });
   RankingPageReader reader(hosts.keywordHost);
   HarvestScheduler scheduler(
-      domains, hosts, options.jobs, options.timeoutSeconds, *pool, reader,
+      domains, hosts, options.jobs, options.timeoutSeconds, pool, reader,
       {[&report](PageResult&& page) { report.OnPage(std::move(page)); },
        [&report](std::size_t domainsDone) { report.OnDomainDone(domainsDone); }});
   const bool complete = scheduler.Run([&report] { return report.CarryOn(); }, kTickMs);

@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "cli/options.h"
+#include "harvest/fetch_policy.h"
 #include "harvest/service_hosts.h"
 
 // Harvests domains and gives the exit code (kExitAllRead, kExitSomeFailed,
 // kExitUsage when the output cannot be written, kExitInterrupted). With
 // options.output, the file is replaced only when the run ends with 0 or 1.
-int RunHarvest(const CliOptions& options, const ServiceHosts& hosts,
+// Every request goes through the fetch policy with fetch's settings.
+int RunHarvest(const CliOptions& options, const ServiceHosts& hosts, const FetchSettings& fetch,
                const std::vector<Text>& domains);
 
 #endif  // RUZIDUZ_CLI_BATCH_RUN_H_

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <functional>
 
+#include "harvest/fetch_policy.h"
 #include "harvest/service_settings.h"
 
 namespace {
@@ -93,6 +94,33 @@ const std::vector<OptionDefinition>& Definitions() {
            return Quoted(v) + " is not a host name (letters, digits, dots, hyphens)";
          }
          o.keywordHost = v;
+         return std::nullopt;
+       }},
+      {0, "retries", true,
+       [](CliOptions& o, const std::string& v) -> Result {
+         const ::Result<int> retries = ParseRetries(v);
+         if (!retries) return retries.reason();
+         o.retries = *retries;
+         return std::nullopt;
+       }},
+      {0, "retry-max-time", true,
+       [](CliOptions& o, const std::string& v) -> Result {
+         const ::Result<int> seconds = ParseRetryMaxTime(v);
+         if (!seconds) return seconds.reason();
+         o.retryMaxTimeSeconds = *seconds;
+         return std::nullopt;
+       }},
+      {0, "rate", true,
+       [](CliOptions& o, const std::string& v) -> Result {
+         const ::Result<double> rate = ParseRate(v);
+         if (!rate) return rate.reason();
+         o.rate = *rate;
+         return std::nullopt;
+       }},
+      {0, "proxy-list", true,
+       [](CliOptions& o, const std::string& v) -> Result {
+         if (v.empty()) return "needs a file name";
+         o.proxyList = v;
          return std::nullopt;
        }},
       {'q', "quiet", false,
@@ -236,13 +264,26 @@ Network:
       --rank-host HOST, --keyword-host HOST
                       the ranking service's hosts (default: the settings file
                       ~/.config/ruziduz/ruziduz.conf, else the built-in names)
+Retries, pace and proxies:
+      --retries N     tries made again after a passing failure (time-out,
+                      refused or reset connection, HTTP 408, 429, 500, 502,
+                      503, 504), 0 to 20 (default 2)
+      --retry-max-time S
+                      seconds one page's tries and waits may take (default 300)
+      --rate R        requests started a second at most, over all jobs; lowered
+                      on 429 and 503 and raised again on success (default 0:
+                      no cap)
+      --proxy-list FILE
+                      spread requests over the proxies in FILE, one
+                      http://[USER:PASSWORD@]HOST:PORT a line, each at its own
+                      pace (default: the settings file's [fetch] section)
 Other:
   -q, --quiet         no progress line on standard error
   -h, --help          this text
       --version       the version
 
-Exit status: 0 every page was read; 1 some page failed (each is named on
-standard error); 2 a usage error, unreadable input or unwritable output;
+Exit status: 0 every page was read; 1 some page failed after its tries (each
+is named on standard error); 2 a usage error, unreadable input or unwritable output;
 130 interrupted.
 )";
 }

@@ -31,6 +31,12 @@ struct CliOptions {
   std::optional<std::string> rankHost;
   std::optional<std::string> keywordHost;
   bool quiet = false;
+  // The fetch policy's settings; absent: the settings file's, else the
+  // defaults (harvest/fetch_policy.h).
+  std::optional<int> retries;
+  std::optional<int> retryMaxTimeSeconds;
+  std::optional<double> rate;
+  std::optional<std::string> proxyList;
 };
 
 inline constexpr int kMaxJobs = 64;

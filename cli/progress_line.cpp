@@ -13,12 +13,15 @@ constexpr char kEraseToEnd[] = "\x1b[K";
 
 std::string ProgressText(const RunCounts& counts, double elapsedSeconds) {
   const double rate = elapsedSeconds > 0 ? static_cast<double>(counts.pages) / elapsedSeconds : 0;
-  char text[200];
+  char text[260];
   std::snprintf(text, sizeof text,
-                "%zu/%zu domains  %zu pages  %zu keywords  %zu failed  %.1f s  %.1f pages/s",
+                "%zu/%zu domains  %zu pages  %zu keywords  %zu failed  %.1f s  %.1f pages/s  "
+                "%zu retries  ",
                 counts.domainsDone, counts.domainsTotal, counts.pages, counts.keywords,
-                counts.failedPages, elapsedSeconds, rate);
-  return text;
+                counts.failedPages, elapsedSeconds, rate, counts.retries);
+  char pace[40] = "rate free";
+  if (counts.rate > 0) std::snprintf(pace, sizeof pace, "rate %.1f/s", counts.rate);
+  return std::string(text) + pace;
 }
 
 std::string ProgressLine::Redraw(const RunCounts& counts, Clock::time_point now) {

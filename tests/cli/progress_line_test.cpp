@@ -17,11 +17,12 @@ TEST(ProgressText, NamesEachCount) {
       {"at the start",
        {0, 200, 0, 0, 0},
        0,
-       "0/200 domains  0 pages  0 keywords  0 failed  0.0 s  0.0 pages/s"},
+       "0/200 domains  0 pages  0 keywords  0 failed  0.0 s  0.0 pages/s  0 retries  rate free"},
       {"under way",
-       {12, 200, 31, 402, 1},
+       {12, 200, 31, 402, 1, 5, 47.5},
        3.2,
-       "12/200 domains  31 pages  402 keywords  1 failed  3.2 s  9.7 pages/s"},
+       "12/200 domains  31 pages  402 keywords  1 failed  3.2 s  9.7 pages/s  5 retries  rate "
+       "47.5/s"},
   };
   for (const auto& c : cases) EXPECT_EQ(ProgressText(c.counts, c.seconds), c.text) << c.name;
 }

@@ -2,12 +2,14 @@
 // benchmarks and the offline demo. See README.md beside this file.
 //
 //   sample-service --port N [--log FILE] [--delay-ms MS] [--threads N]
+//                  [--limit R] [--flaky P] [--seed S]
 //
 // Listens on 127.0.0.1:N (0 picks a free port), prints
 // "listening on 127.0.0.1:PORT" as its first line and serves until SIGINT
 // or SIGTERM, then exits 0. Exit 2: bad arguments; exit 1: cannot listen or
 // cannot open the log. Connections are served by N threads (one per core
-// unless told), each answer held MS milliseconds first.
+// unless told), each answer held MS milliseconds first, then refused past R
+// requests a second per client address, or failed for a share P.
 // Boost 1.74's awaitable.hpp uses std::exchange without including <utility>.
 #include <utility>
 
@@ -40,13 +42,28 @@ namespace {
 // surely typing mistakes.
 constexpr int kMostDelayMs = 3600 * 1000;
 constexpr int kMostThreads = 256;
+constexpr int kMostLimit = 1000000;
 
 struct Arguments {
   int port = -1;  // -1: the command line is not one the service takes
   std::string logPath;
   int delayMs = 0;
   int threads = 0;  // 0: one per core
+  int limit = 0;    // requests a second per client address; 0: none
+  double flaky = 0;
+  int seed = 1;
 };
+
+// A share from 0 to 1, as digits with at most one decimal point.
+std::optional<double> Share(std::string_view text) {
+  double share = 0;
+  auto [end, error] =
+      std::from_chars(text.data(), text.data() + text.size(), share, std::chars_format::fixed);
+  if (error != std::errc() || end != text.data() + text.size() || !(share >= 0 && share <= 1)) {
+    return std::nullopt;
+  }
+  return share;
+}
 
 // A whole decimal number from low to high, or nothing.
 std::optional<int> Number(std::string_view text, int low, int high) {
@@ -76,6 +93,12 @@ Arguments ParseArguments(int argc, char** argv) {
       args.delayMs = *number;
     } else if (option == "--threads" && (number = Number(value, 1, kMostThreads))) {
       args.threads = *number;
+    } else if (option == "--limit" && (number = Number(value, 0, kMostLimit))) {
+      args.limit = *number;
+    } else if (option == "--flaky" && Share(value)) {
+      args.flaky = *Share(value);
+    } else if (option == "--seed" && (number = Number(value, 0, 2147483647))) {
+      args.seed = *number;
     } else {
       return Arguments{};
     }
@@ -89,9 +112,11 @@ int main(int argc, char** argv) {
   const Arguments args = ParseArguments(argc, argv);
   if (args.port < 0) {
     std::cerr << "usage: sample-service --port N [--log FILE] [--delay-ms MS] [--threads N]\n"
+                 "                      [--limit R] [--flaky P] [--seed S]\n"
                  "  (port 0 picks a free port; delay 0 to "
               << kMostDelayMs << " ms; 1 to " << kMostThreads
-              << " threads, one per core by default)\n";
+              << " threads, one per core by default; limit 0 to " << kMostLimit
+              << " requests a second per client address, 0 for none; flaky share 0 to 1)\n";
     return 2;
   }
   const int threads = args.threads > 0
@@ -121,7 +146,8 @@ int main(int argc, char** argv) {
               << "\n";
     return 1;
   }
-  net::co_spawn(context, AcceptLoop(acceptor, log, std::chrono::milliseconds(args.delayMs)),
+  Gate gate(args.limit, args.flaky, static_cast<std::uint64_t>(args.seed));
+  net::co_spawn(context, AcceptLoop(acceptor, log, std::chrono::milliseconds(args.delayMs), gate),
                 net::detached);
   std::cout << "listening on 127.0.0.1:" << acceptor.local_endpoint().port() << std::endl;
   std::vector<std::thread> helpers;

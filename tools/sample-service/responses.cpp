@@ -97,3 +97,25 @@ awaitable<bool> Respond(boost::asio::ip::tcp::socket& socket, const Route& route
     co_return co_await SendPage(socket, http::status::not_found, NotFoundPage(), request);
   co_return co_await RespondWithFault(socket, route, request);
 }
+
+awaitable<bool> SendBusy(boost::asio::ip::tcp::socket& socket, http::status status,
+                         int retryAfterSeconds, RequestInfo request) {
+  http::response<http::string_body> response{status, request.version};
+  response.set(http::field::server, "sample-service");
+  response.set(http::field::content_type, "text/html; charset=utf-8");
+  if (retryAfterSeconds > 0)
+    response.set(http::field::retry_after, std::to_string(retryAfterSeconds));
+  response.keep_alive(request.keepAlive);
+  response.body() = "<!DOCTYPE html>\n<html><body><p>" + std::to_string(static_cast<int>(status)) +
+                    " busy, try again later</p></body></html>\n";
+  response.prepare_payload();
+  co_await http::async_write(socket, response, use_awaitable);
+  co_return request.keepAlive;
+}
+
+void ResetConnection(boost::asio::ip::tcp::socket& socket) {
+  // Linger 0 makes close() send RST instead of FIN.
+  boost::system::error_code ignored;
+  socket.set_option(boost::asio::ip::tcp::socket::linger(true, 0), ignored);
+  socket.close(ignored);
+}

@@ -29,6 +29,15 @@ boost::asio::awaitable<bool> SendPage(boost::asio::ip::tcp::socket& socket,
                                       boost::beast::http::status status, std::string body,
                                       RequestInfo request, std::string location = "");
 
+// A short answer of `status` with a Retry-After of retryAfterSeconds (none
+// when 0): the limit's 429 and the flaky 503.
+boost::asio::awaitable<bool> SendBusy(boost::asio::ip::tcp::socket& socket,
+                                      boost::beast::http::status status, int retryAfterSeconds,
+                                      RequestInfo request);
+
+// Closes the connection with a reset (RST) before any answer.
+void ResetConnection(boost::asio::ip::tcp::socket& socket);
+
 // The answer for `route`: a ranking page, a 404 page, or the route's fault.
 boost::asio::awaitable<bool> Respond(boost::asio::ip::tcp::socket& socket, const Route& route,
                                      RequestInfo request);

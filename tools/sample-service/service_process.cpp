@@ -126,6 +126,14 @@ SampleService::SampleService(Options options) {
     args.push_back("--delay-ms");
     args.push_back(std::to_string(options.delayMs));
   }
+  if (options.limit > 0) {
+    args.push_back("--limit");
+    args.push_back(std::to_string(options.limit));
+  }
+  if (options.flaky > 0) {
+    args.push_back("--flaky");
+    args.push_back(std::to_string(options.flaky));
+  }
   if (options.threads > 0) {
     args.push_back("--threads");
     args.push_back(std::to_string(options.threads));

@@ -45,6 +45,8 @@ class SampleService {
     bool log = false;  // record every request in a temporary log file
     int delayMs = 0;   // --delay-ms: every answer held this long
     int threads = 0;   // --threads; 0 leaves the service's default (one per core)
+    int limit = 0;     // --limit: requests a second per client address; 0: none
+    double flaky = 0;  // --flaky: the share of answers that fail
   };
 
   SampleService() : SampleService(Options{}) {}

@@ -84,9 +84,11 @@ awaitable<bool> ReadRequest(tcp::socket& socket, beast::flat_buffer& buffer,
 }
 
 // Serves requests on one connection until it closes or an answer ends it.
-awaitable<void> Session(tcp::socket socket, RequestLog& log, std::chrono::milliseconds delay) {
+awaitable<void> Session(tcp::socket socket, RequestLog& log, std::chrono::milliseconds delay,
+                        Gate& gate) {
   beast::flat_buffer buffer;
   try {
+    const std::string client = socket.remote_endpoint().address().to_string();
     for (;;) {
       http::request_parser<http::string_body> parser;
       if (!co_await ReadRequest(socket, buffer, parser, log)) co_return;
@@ -95,6 +97,18 @@ awaitable<void> Session(tcp::socket socket, RequestLog& log, std::chrono::millis
       if (delay.count() > 0) {
         net::steady_timer timer(socket.get_executor(), delay);
         co_await timer.async_wait(use_awaitable);
+      }
+      const Gate::Decision decision = gate.Decide(client, std::chrono::steady_clock::now());
+      if (decision.verdict == Gate::Verdict::kReset) {
+        ResetConnection(socket);
+        co_return;
+      }
+      if (decision.verdict != Gate::Verdict::kServe) {
+        const auto status = decision.verdict == Gate::Verdict::kRefuse
+                                ? http::status::too_many_requests
+                                : http::status::service_unavailable;
+        if (!co_await SendBusy(socket, status, decision.retryAfterSeconds, info)) break;
+        continue;
       }
       if (!co_await Respond(socket, RouteTarget(View(request.target())), info)) break;
     }
@@ -107,7 +121,7 @@ awaitable<void> Session(tcp::socket socket, RequestLog& log, std::chrono::millis
 }  // namespace
 
 awaitable<void> AcceptLoop(tcp::acceptor& acceptor, RequestLog& log,
-                           std::chrono::milliseconds delay) {
+                           std::chrono::milliseconds delay, Gate& gate) {
   for (;;) {
     beast::error_code error;
     tcp::socket socket = co_await acceptor.async_accept(net::redirect_error(use_awaitable, error));
@@ -118,6 +132,7 @@ awaitable<void> AcceptLoop(tcp::acceptor& acceptor, RequestLog& log,
       std::cerr << "sample-service: accept: " << error.message() << "\n";
       continue;
     }
-    net::co_spawn(acceptor.get_executor(), Session(std::move(socket), log, delay), net::detached);
+    net::co_spawn(acceptor.get_executor(), Session(std::move(socket), log, delay, gate),
+                  net::detached);
   }
 }

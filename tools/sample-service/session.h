@@ -13,13 +13,15 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <chrono>
 
+#include "tools/sample-service/gate.h"
 #include "tools/sample-service/request_log.h"
 
 // Accepts connections on `acceptor` and serves each until it closes; runs
 // until the io_context stops. Every answer to a request that parsed waits
 // `delay` on a timer before it is sent (a refused request's 400 goes at once).
-// `log` must outlive it.
+// Then `gate` decides whether it is served, refused (429), answered 503 or
+// reset (gate.h). `log` and `gate` must outlive it.
 boost::asio::awaitable<void> AcceptLoop(boost::asio::ip::tcp::acceptor& acceptor, RequestLog& log,
-                                        std::chrono::milliseconds delay);
+                                        std::chrono::milliseconds delay, Gate& gate);
 
 #endif  // RUZIDUZ_TOOLS_SAMPLE_SERVICE_SESSION_H_
