@@ -1,11 +1,15 @@
 #include "app/extraction_run.h"
 
+#include <chrono>
+#include <optional>
+#include <random>
 #include <utility>
 
 #include "app/globals.h"
 #include "app/keyword_display.h"
 #include "app/window_hosts.h"
 #include "harvest/domain_walk.h"
+#include "harvest/fetch_policy.h"
 #include "host/host.h"
 #include "text/gbk_literal.h"
 #include "web/web_access.h"
@@ -19,17 +23,36 @@ Text PageStatus(const Text& domain, int page) {
   return ConcatText(kDomainLabel, domain, kPageLabel, NumberToText(page));
 }
 
-// The window's fetch: names the page on the status line, then requests it
-// with the mobile header set and 20-second time-outs. WebAccess tells no
-// reason for a failure; its empty body reads as an empty page.
-WebResponse FetchShowingStatus(const PageRequest& page) {
+// The window's request for a page: the mobile header set and 20-second
+// time-outs; every parameter not set here is left empty.
+WebRequest PageWebRequest(const PageRequest& page) {
   static const Text kMobileHeaderSet = "1";
-  WriteText(Control::StatusLine, PageStatus(page.domain, page.page));
-  WebRequest request;  // every parameter not set here is left empty
+  WebRequest request;
   request.url = page.address;
   request.headerSet = kMobileHeaderSet;
   request.timeoutSeconds = 20;
-  return WebResponse{WebAccess(request), 0, {}};
+  return request;
+}
+
+// The window's fetch: names the page on the status line, then requests it.
+// Without a policy, once: WebAccess tells no reason for a failure, and its
+// empty body reads as an empty page. With one, through the policy, whose
+// waits are spent handling window events, so Esc ends the program even in a
+// long Retry-After pause.
+WebResponse FetchShowingStatus(const PageRequest& page, FetchPolicy* policy) {
+  WriteText(Control::StatusLine, PageStatus(page.domain, page.page));
+  if (!policy) {
+    WebRequest request = PageWebRequest(page);
+    return WebResponse{WebAccess(request), 0, {}};
+  }
+  return FetchWithPolicy(
+      *policy, PageWebRequest(page), [](WebRequest& request) { return WebAccessResponse(request); },
+      [](std::chrono::milliseconds wait) {
+        // DelayWithEvents takes an int of milliseconds; a policy wait is at
+        // most a day, which fits.
+        DelayWithEvents(static_cast<int>(wait.count()));
+      },
+      [] { return FetchClock::now(); });
 }
 
 }  // namespace
@@ -40,6 +63,7 @@ void RunExtraction() {
   static const Text kStarting = Gbk("软件初始化。。。。");
   static const Text kTotalBefore = Gbk("本次提取,共得关键字");
   static const Text kTotalAfter = Gbk("条！");
+  static const Text kFailedAfter = Gbk("个页面失败");
   static const Text kFinished = Gbk("提取完毕！");
   static const Text kFinishedTitle = Gbk("提示");
 
@@ -54,21 +78,34 @@ void RunExtraction() {
   // skipped; a line of blanks is a domain like any other.
   const TextArray lines = SplitText(ReadText(Control::DomainBox), "\r\n");
   int runTotal = 0;
+  int failedPages = 0;
   const ServiceHosts& hosts = WindowHosts();
+  // Seeded once per run, so that two windows do not wait in step.
+  std::optional<FetchPolicy> policy;
+  if (WindowFetchSettings()) policy.emplace(*WindowFetchSettings(), std::random_device{}());
+  const PageFetch fetch = [&policy](const PageRequest& page) {
+    return FetchShowingStatus(page, policy ? &*policy : nullptr);
+  };
   RankingPageReader reader(hosts.keywordHost);
   // Each page's keywords are shown at the paced rate before the next page is
   // requested.
-  const PageSink showKeywords = [&runTotal](PageResult&& page) {
+  const PageSink showKeywords = [&runTotal, &failedPages, &policy](PageResult&& page) {
+    // Only a run under the policy knows why a page failed.
+    if (policy && !page.failure.empty()) ++failedPages;
     PendingKeywords = std::move(page.keywords);
     runTotal += static_cast<int>(PendingKeywords.size());
     FlushKeywords();
   };
   for (const Text& line : lines) {
     if (line.empty()) continue;
-    WalkDomain(line, hosts, reader, FetchShowingStatus, showKeywords);
+    WalkDomain(line, hosts, reader, fetch, showKeywords);
   }
   SetDisabled(Control::ExtractButton, false);
-  WriteText(Control::StatusLine, ConcatText(kTotalBefore, NumberToText(runTotal), kTotalAfter));
+  // A run that lost pages says so after the total; one that lost none shows
+  // the total alone.
+  Text total = ConcatText(kTotalBefore, NumberToText(runTotal), kTotalAfter);
+  if (failedPages > 0) total = ConcatText(total, " ", NumberToText(failedPages), kFailedAfter);
+  WriteText(Control::StatusLine, total);
   ExtractionFinished = true;
   ShowMessage(kFinished, MessageFlags::Information, kFinishedTitle);
 }

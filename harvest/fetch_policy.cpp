@@ -1,6 +1,7 @@
 #include "harvest/fetch_policy.h"
 
 #include <algorithm>
+#include <tuple>
 #include <utility>
 
 #include "harvest/fetch_failure.h"
@@ -108,10 +109,14 @@ std::optional<FetchPolicy::Slot> FetchPolicy::NextSlot(const Page& page,
                                                        FetchClock::time_point now) const {
   const FetchClock::time_point from = std::max(now, page.notBefore);
   std::optional<Slot> best;
+  const auto rank = [&](std::size_t i, FetchClock::time_point at) {
+    const bool failedHere = page.tries > 0 && i == page.lane && !page.last.failure.empty();
+    return std::make_tuple(at, failedHere, lanes_[i].lastStart);
+  };
   for (std::size_t i = 0; i < lanes_.size(); ++i) {
     const Lane& lane = lanes_[i];
     const FetchClock::time_point at = lane.pace.NextStart(std::max(from, lane.restingUntil));
-    if (!best || at < best->at) best = Slot{i, at};
+    if (!best || rank(i, at) < rank(best->lane, best->at)) best = Slot{i, at};
   }
   if (!best || best->at > page.deadline) return std::nullopt;
   return best;
@@ -121,6 +126,7 @@ void FetchPolicy::Start(Page& page, const Slot& slot, FetchClock::time_point now
                         WebRequest& request) {
   Lane& lane = lanes_[slot.lane];
   lane.pace.OnStart(now);
+  lane.lastStart = now;
   ++page.tries;
   page.lane = slot.lane;
   page.startedAt = now;

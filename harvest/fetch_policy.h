@@ -11,7 +11,9 @@
 // - Pace: each client address (the run's own, or each proxy's) has its own
 //   pace (harvest/rate_controller.h), capped by `rate`, cut by refusals, and
 //   paused whole by a Retry-After, since the limit is the client's.
-// - Proxies: a page's try goes to the address free soonest. A proxy whose
+// - Proxies: a page's try goes to the address free soonest; among those free
+//   as soon, to one other than the address of the page's failed try, then
+//   to the one used least recently. A proxy whose
 //   tries fail three times in a row (no answer, or a 502 or 504) rests, 1 s
 //   the first time and twice as long each time after (60 s at most), so its
 //   pages go to the others; a page with no address free before its deadline
@@ -113,6 +115,7 @@ class FetchPolicy {
     int failuresInRow = 0;
     int rests = 0;
     FetchClock::time_point restingUntil{};
+    FetchClock::time_point lastStart{};
   };
 
   void Account(Lane& lane, const Page& page, const WebResponse& response,

@@ -13,9 +13,12 @@ constexpr double kCut = 0.9;
 constexpr double kFastRise = 1.5;
 constexpr auto kStep = milliseconds(250);
 // Additive rise each step after the second cut: a fiftieth of the cut pace
-// a second, so the run stays near the limit for several seconds between
-// refusals, each of which costs a pause.
+// a second, and at least half a request a second, so the run stays near the
+// limit for several seconds between refusals, each of which costs a pause.
 constexpr double kRiseShare = 0.02 * 0.25;
+constexpr double kLeastRise = 0.5 * 0.25;
+// A refusal with nothing accepted yet to go by starts from one a second.
+constexpr double kUnknownPace = 1.0;
 constexpr auto kWindow = std::chrono::seconds(1);
 // Never slower than one request in ten seconds.
 constexpr double kSlowest = 0.1;
@@ -64,14 +67,16 @@ void RateController::OnRefusal(FetchClock::time_point now, FetchClock::time_poin
   if (cuts_ > 0 && startedAt < lastCut_) return;
   while (!accepted_.empty() && accepted_.front() <= now - kWindow) accepted_.pop_front();
   const double seen = static_cast<double>(accepted_.size());
-  double next = kCut * std::max(seen, lastGoodRate_);
+  double base = std::max(seen, lastGoodRate_);
+  if (base == 0) base = kUnknownPace;
+  double next = kCut * base;
   if (rate_ > 0) next = std::min(next, kCut * rate_);
   next = std::max(next, kSlowest);
   if (ceiling_ > 0) next = std::min(next, ceiling_);
   rate_ = next;
   lastGoodRate_ = next;
   ++cuts_;
-  if (cuts_ >= 2) risePerStep_ = kRiseShare * next;
+  if (cuts_ >= 2) risePerStep_ = std::max(kLeastRise, kRiseShare * next);
   lastCut_ = now;
   lastChange_ = now;
   paceBound_ = false;
@@ -88,8 +93,13 @@ void RateController::Grow(FetchClock::time_point now) {
   // Time spent paused is no evidence that the pace is safe.
   const FetchClock::time_point from = std::max(lastChange_, pausedUntil_);
   if (now - from < kStep) return;
+  // Every whole step since the last change counts, so a slow pace after a
+  // long wait catches up at once; at most a minute's worth.
+  const auto steps = std::min<long long>((now - from) / kStep, 240);
   lastGoodRate_ = rate_;
-  rate_ = cuts_ >= 2 ? rate_ + risePerStep_ : rate_ * kFastRise;
+  for (long long i = 0; i < steps && (ceiling_ == 0 || rate_ < ceiling_); ++i) {
+    rate_ = cuts_ >= 2 ? rate_ + risePerStep_ : rate_ * kFastRise;
+  }
   if (ceiling_ > 0) rate_ = std::min(rate_, ceiling_);
   lastChange_ = now;
   paceBound_ = false;

@@ -140,6 +140,11 @@ std::optional<milliseconds> ParseRetryAfter(std::string_view value,
   if (!date) date = Rfc850Date(value);
   if (!date) date = AscDate(value);
   if (!date) return std::nullopt;
-  const auto left = std::chrono::ceil<milliseconds>(*date - now);
-  return std::clamp<milliseconds>(left, milliseconds(0), kLongestRetryAfter);
+  // In whole seconds: a date as far as the year 9999 would overflow the
+  // clock's nanoseconds. A wait is rounded up, so it never ends early.
+  const auto nowSeconds = std::chrono::floor<seconds>(now);
+  const seconds left = *date - std::chrono::sys_seconds(nowSeconds);
+  if (left <= seconds(0)) return milliseconds(0);
+  if (left >= kLongestRetryAfter) return kLongestRetryAfter;
+  return std::chrono::ceil<milliseconds>(*date - now);
 }

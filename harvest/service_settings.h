@@ -47,14 +47,14 @@ struct ServiceSettings {
   // The file's values; absent when the file sets none (or is bad).
   std::optional<Text> rankHost;
   std::optional<Text> keywordHost;
-  // [fetch]: the file's values; absent when it sets none.
-  std::optional<int> retries;
-  std::optional<int> retryMaxTimeSeconds;
-  std::optional<double> rate;
-  std::optional<std::string> proxyList;
   // Empty when the file is absent or good. Otherwise why it is bad, naming
   // the line and the value: `line 3: rank_host "a b" is not a host name`.
   std::string error;
+  // [fetch]: the file's values; absent when it sets none (or is bad).
+  std::optional<int> retries = {};
+  std::optional<int> retryMaxTimeSeconds = {};
+  std::optional<double> rate = {};
+  std::optional<std::string> proxyList = {};
 
   // hosts with the file's values in place of the ones they set.
   ServiceHosts ApplyTo(ServiceHosts hosts) const;

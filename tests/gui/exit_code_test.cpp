@@ -45,6 +45,9 @@ const CloseRow kCloseRows[] = {
     {"Esc while keywords are being shown", "esc-in-flush", 1, 99, true},
     {"Esc during an extraction run", "esc-in-run", 1, 26, true},  // of x.cn's 27
     {"Esc while a request waits for its answer", "esc-in-request", 0, 0, true},
+    // The program's own settings (none here) give 2 retries, so the 429's
+    // Retry-After of 120 s holds the run.
+    {"Esc during a Retry-After pause", "esc-in-retry-after", 0, 0, true},
 };
 
 struct StartRow {

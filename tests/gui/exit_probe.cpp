@@ -8,6 +8,8 @@
 //                     shows the keywords of x.cn (reached through http_proxy)
 //   esc-in-request    Esc is pressed while a run waits for hang.test, which
 //                     never answers
+//   esc-in-retry-after  Esc is pressed while a run pauses for busy.test, which
+//                     answers 429 with Retry-After: 120
 //   export-for-ever PATH  fills 编辑框2 with 100,000 keywords, prints "ready",
 //                     then writes the box's bytes to PATH as the export does
 //                     and prints "wrote", again and again until killed
@@ -92,8 +94,12 @@ void Act() {
       std::printf("wrote\n");
       std::fflush(stdout);
     }
-  } else if (gAction == "esc-in-run" || gAction == "esc-in-request") {
-    WriteText(Control::DomainBox, gAction == "esc-in-run" ? "x.cn" : "hang.test");
+  } else if (gAction == "esc-in-run" || gAction == "esc-in-request" ||
+             gAction == "esc-in-retry-after") {
+    const char* domain = gAction == "esc-in-run"       ? "x.cn"
+                         : gAction == "esc-in-request" ? "hang.test"
+                                                       : "busy.test";
+    WriteText(Control::DomainBox, domain);
     PressEscapeSoon();
     WindowControl<QPushButton>("按钮1")->click();
     std::printf("the paused handler resumed\n");

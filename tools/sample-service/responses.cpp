@@ -17,6 +17,10 @@ namespace {
 // Size of large.test's page, the page of the web-access benchmark.
 constexpr std::size_t kLargePageBytes = 100 * 1024;
 
+// busy.test's Retry-After: long enough for a test to act in the pause, and
+// within a client's default bound on one page's waits (300 s).
+constexpr int kBusyRetryAfterSeconds = 120;
+
 // Where redirect.test sends its pages: the same page of a normal domain.
 constexpr char kRedirectTarget[] = "www.example.com";
 
@@ -69,6 +73,9 @@ awaitable<bool> RespondWithFault(boost::asio::ip::tcp::socket& socket, const Rou
       static const std::string page = LargeRankingPage(kLargePageBytes);
       co_return co_await SendPage(socket, http::status::ok, page, request);
     }
+    case Fault::kBusy:
+      co_return co_await SendBusy(socket, http::status::too_many_requests, kBusyRetryAfterSeconds,
+                                  request);
     case Fault::kNone:
       break;
   }

@@ -20,6 +20,7 @@ constexpr struct {
     {"unclosed.test", Fault::kUnclosed}, {"error500.test", Fault::kError500},
     {"redirect.test", Fault::kRedirect}, {"loop.test", Fault::kLoop},
     {"empty.test", Fault::kEmpty},       {"large.test", Fault::kLarge},
+    {"busy.test", Fault::kBusy},
 };
 
 bool IsDomainText(std::string_view text) {

@@ -30,6 +30,7 @@ enum class Fault {
   kLoop,
   kEmpty,
   kLarge,
+  kBusy,
 };
 
 struct Route {
