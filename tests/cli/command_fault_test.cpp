@@ -16,9 +16,11 @@ TEST_F(CommandTest, FailingDomainsAmidGoodOnes) {
   // Everything harvested, the error page's two keywords included, as the
   // window would show it.
   EXPECT_EQ(result.out, ExpectedOutput(domains, OutputFormat::kGbk, false));
-  // One line a failed page, in list order; the reset's reason is libcurl's.
-  const std::string first = "error500.test page 1: HTTP 500\nreset.test page 1: ";
-  const std::string last = "\nbadutf8.test page 1: not UTF-8\n";
+  // One line a failed page, in list order, after its last try; the reset's
+  // reason is libcurl's. The 500 and the reset were tried three times (the
+  // default two retries), the body that is not UTF-8 once.
+  const std::string first = "error500.test page 1: HTTP 500 (3 tries)\nreset.test page 1: ";
+  const std::string last = " (3 tries)\nbadutf8.test page 1: not UTF-8\n";
   ASSERT_EQ(result.err.rfind(first, 0), 0u) << result.err;
   ASSERT_GT(result.err.size(), first.size() + last.size()) << result.err;
   EXPECT_EQ(result.err.substr(result.err.size() - last.size()), last) << result.err;

@@ -107,7 +107,10 @@ TEST_F(FaultTableTest, EachFaultBetweenTwoGoodDomains) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::vector<std::string> domains = {kBefore, c.domain, kAfter};
-    CliCall call = Call({"-j", "4", "--timeout", std::to_string(kTimeoutSeconds)}, Lines(domains));
+    // One try a page: the bounds are those of single requests (retries of
+    // the passing faults have their own tests).
+    CliCall call = Call({"-j", "4", "--retries", "0", "--timeout", std::to_string(kTimeoutSeconds)},
+                        Lines(domains));
     if (c.refusedPort) {
       call.args.push_back("--rank-host=127.0.0.1:" + std::to_string(refusingPort));
       call.environment["http_proxy"] = std::nullopt;
