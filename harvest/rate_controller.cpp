@@ -9,14 +9,17 @@ using std::chrono::milliseconds;
 
 // What a cut keeps of the accepted pace: just under what the service took.
 constexpr double kCut = 0.9;
-// The fast rise before the limit is known.
+// The fast rise while nothing tells where the limit lies.
 constexpr double kFastRise = 1.5;
 constexpr auto kStep = milliseconds(250);
-// Additive rise each step after the second cut: a fiftieth of the cut pace
-// a second, and at least half a request a second, so the run stays near the
-// limit for several seconds between refusals, each of which costs a pause.
-constexpr double kRiseShare = 0.02 * 0.25;
-constexpr double kLeastRise = 0.5 * 0.25;
+// Additive rise each step after the second cut, as shares of the pace last
+// refused a second: 5% while below 95% of it, 0.2% above, and at least a
+// tenth of a request a second.
+constexpr double kQuickShare = 0.05 * 0.25;
+constexpr double kSlowShare = 0.002 * 0.25;
+constexpr double kNear = 0.95;
+constexpr double kLeastRise = 0.1 * 0.25;
+constexpr auto kShortestSpan = milliseconds(100);
 // A refusal with nothing accepted yet to go by starts from one a second.
 constexpr double kUnknownPace = 1.0;
 constexpr auto kWindow = std::chrono::seconds(1);
@@ -53,6 +56,7 @@ void RateController::OnStart(FetchClock::time_point now) {
       return;
     }
   }
+  if (!started_) firstStart_ = now;
   lastStart_ = now;
   started_ = true;
 }
@@ -66,17 +70,26 @@ void RateController::OnAccepted(FetchClock::time_point now) {
 void RateController::OnRefusal(FetchClock::time_point now, FetchClock::time_point startedAt) {
   if (cuts_ > 0 && startedAt < lastCut_) return;
   while (!accepted_.empty() && accepted_.front() <= now - kWindow) accepted_.pop_front();
-  const double seen = static_cast<double>(accepted_.size());
-  double base = std::max(seen, lastGoodRate_);
-  if (base == 0) base = kUnknownPace;
+  // What the service took over the last second, or over the run so far when
+  // it is younger; a tenth of a second at least, about the burst a limit
+  // lets through at once, so a refusal on the first requests does not take
+  // those few for the whole rate.
+  const auto span = std::clamp<FetchClock::duration>(now - firstStart_, kShortestSpan, kWindow);
+  const double seen =
+      static_cast<double>(accepted_.size()) / std::chrono::duration<double>(span).count();
+  double base = seen;
+  // Between the last pace that held and the one refused lies the limit.
+  if (rate_ > 0) base = std::max(base, (lastGoodRate_ + rate_) / 2);
+  known_ = base > 0;
+  if (!known_) base = kUnknownPace;
   double next = kCut * base;
   if (rate_ > 0) next = std::min(next, kCut * rate_);
   next = std::max(next, kSlowest);
   if (ceiling_ > 0) next = std::min(next, ceiling_);
+  refusedRate_ = rate_ > 0 ? rate_ : next / kCut;
   rate_ = next;
-  lastGoodRate_ = next;
+  lastGoodRate_ = std::min(lastGoodRate_, next);
   ++cuts_;
-  if (cuts_ >= 2) risePerStep_ = std::max(kLeastRise, kRiseShare * next);
   lastCut_ = now;
   lastChange_ = now;
   paceBound_ = false;
@@ -98,7 +111,14 @@ void RateController::Grow(FetchClock::time_point now) {
   const auto steps = std::min<long long>((now - from) / kStep, 240);
   lastGoodRate_ = rate_;
   for (long long i = 0; i < steps && (ceiling_ == 0 || rate_ < ceiling_); ++i) {
-    rate_ = cuts_ >= 2 ? rate_ + risePerStep_ : rate_ * kFastRise;
+    if (!known_) {
+      rate_ *= kFastRise;
+    } else {
+      // Quickly back to just under the pace last refused, then slowly on,
+      // so the run stays there for long between refusals.
+      const bool near = rate_ >= kNear * refusedRate_;
+      rate_ += std::max(kLeastRise, (near ? kSlowShare : kQuickShare) * refusedRate_);
+    }
   }
   if (ceiling_ > 0) rate_ = std::min(rate_, ceiling_);
   lastChange_ = now;

@@ -5,11 +5,14 @@
 // - With no ceiling (0) the pace is free until the first refusal; with one,
 //   it starts at the ceiling and never goes above it.
 // - A refusal (429 or 503) cuts the pace multiplicatively, to a share of
-//   what the service was seen to accept in the last second. Refusals of
-//   requests started before the latest cut are not counted again.
-// - Refusal-free time raises it: fast (by half every quarter second) until
-//   the second cut, which shows where the limit lies; additively after it,
-//   by a fiftieth of the cut pace each second.
+//   what the service was seen to accept in the last second, or of the middle
+//   between the last pace that held and the one refused when that is more.
+//   Refusals of requests started before the latest cut are not counted
+//   again.
+// - Refusal-free time raises it additively: quickly back to just under the
+//   pace last refused, slowly beyond. After a cut with nothing accepted to
+//   go by, it starts from one a second and rises fast (by half every
+//   quarter second) instead.
 // - A pause (from a Retry-After) holds every start until it ends.
 //
 // Times come from the caller, so tests drive it with a fake clock. Not
@@ -48,9 +51,11 @@ class RateController {
   const double ceiling_;
   double rate_;              // 0: free
   double lastGoodRate_ = 0;  // before the latest rise
-  double risePerStep_ = 0;   // after the second cut
+  double refusedRate_ = 0;   // the pace at the latest cut
   int cuts_ = 0;
+  bool known_ = false;  // the latest cut had accepted requests to go by
   FetchClock::time_point lastStart_{};
+  FetchClock::time_point firstStart_{};
   bool started_ = false;
   bool paceBound_ = false;               // a start waited for its slot since the last change
   FetchClock::time_point lastChange_{};  // of the rate, by a cut or a rise
