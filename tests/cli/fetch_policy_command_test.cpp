@@ -71,8 +71,8 @@ TEST_F(FetchPolicyCommandTest, NginxLimitGivesEveryKeywordInOrder) {
 }
 
 TEST_F(FetchPolicyCommandTest, ThreeProxiesEachSeenAsItsOwnClient) {
-  const std::vector<std::string> domains = SampleDomains(60, "proxied");
-  NginxServer nginx(folder_ / "nginx", domains, 20);
+  const std::vector<std::string> domains = SampleDomains(100, "proxied");
+  NginxServer nginx(folder_ / "nginx", domains, 50);
   if (const std::string why = nginx.Start(); !why.empty()) GTEST_SKIP() << why;
   std::vector<std::unique_ptr<Tinyproxy>> proxies;
   std::string list;

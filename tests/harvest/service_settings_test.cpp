@@ -185,3 +185,46 @@ TEST_F(SettingsFolder, ReadServiceSettings) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ParseServiceSettings, FetchSection) {
+  const ServiceSettings s = ParseServiceSettings(
+      "[fetch]\nretries = 5\nretry_max_time=60\nrate = 2.5\nproxy_list = /etc/p.txt\n"
+      "[service]\nrank_host = r.example\n[fetch]\nretries = 0\n");
+  EXPECT_EQ(s.error, "");
+  EXPECT_EQ(s.retries, 0);  // the later line wins
+  EXPECT_EQ(s.retryMaxTimeSeconds, 60);
+  EXPECT_EQ(s.rate, 2.5);
+  EXPECT_EQ(s.proxyList, "/etc/p.txt");
+  EXPECT_EQ(s.rankHost, "r.example");
+  EXPECT_FALSE(ParseServiceSettings("[service]\n").retries);
+
+  static const struct {
+    const char* contents;
+    const char* error;
+  } refused[] = {
+      {"[fetch]\nretries = 21\n", "line 2: retries \"21\" is not a number from 0 to 20"},
+      {"[fetch]\nretries = -1\n", "line 2: retries \"-1\" is not a number from 0 to 20"},
+      {"[fetch]\nretry_max_time = 0\n",
+       "line 2: retry_max_time \"0\" is not a number of seconds from 1 to 86400"},
+      {"[fetch]\nrate = fast\n",
+       "line 2: rate \"fast\" is not a number of requests a second from 0 to 100000 (0: no cap)"},
+      {"[fetch]\nproxy_list =\n", "line 2: proxy_list names no file"},
+      {"[fetch]\nproxies = a.txt\n", "line 2: unknown setting \"proxies\" in [fetch]"},
+  };
+  for (const auto& c : refused) {
+    const ServiceSettings bad = ParseServiceSettings(c.contents);
+    EXPECT_EQ(bad.error, c.error) << c.contents;
+    EXPECT_FALSE(bad.retries) << c.contents;
+  }
+}
+
+TEST_F(SettingsFolder, ProxyListPathFromTheSettingsFolder) {
+  const std::string conf = Write("ruziduz.conf", "[fetch]\nproxy_list = proxies.txt\n");
+  EXPECT_EQ(ReadServiceSettings(conf).proxyList, (folder_ / "proxies.txt").string());
+  const std::string absolute = Write("abs.conf", "[fetch]\nproxy_list = /srv/p.txt\n");
+  EXPECT_EQ(ReadServiceSettings(absolute).proxyList, "/srv/p.txt");
+}
+
+}  // namespace
