@@ -71,9 +71,11 @@ class RunReport {
     WritePending();
   }
 
-  // Whether the run goes on; redraws the progress line when it is due.
-  bool CarryOn() {
+  // Whether the run goes on; redraws the progress line when it is due,
+  // with the domains that wait for an earlier one now.
+  bool CarryOn(std::size_t domainsWaiting) {
     if (Interrupted() || writeFailed_) return false;
+    counts_.domainsWaiting = domainsWaiting;
     if (showProgress_) WriteStandardError(progress_.Redraw(counts_, ProgressLine::Clock::now()));
     return true;
   }
@@ -131,6 +133,7 @@ int RunHarvest(const CliOptions& options, const ServiceHosts& hosts,
       domains, hosts, options.jobs, options.timeoutSeconds, *pool, reader,
       {[&report](PageResult&& page) { report.OnPage(std::move(page)); },
        [&report](std::size_t domainsDone) { report.OnDomainDone(domainsDone); }});
-  const bool complete = scheduler.Run([&report] { return report.CarryOn(); }, kTickMs);
+  const bool complete = scheduler.Run(
+      [&report, &scheduler] { return report.CarryOn(scheduler.DomainsWaiting()); }, kTickMs);
   return report.Finish(complete);
 }
