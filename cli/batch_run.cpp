@@ -81,8 +81,9 @@ class RunReport {
   }
 
   // Writes what is left and gives the exit code; the file is replaced only
-  // on 0 and 1.
-  int Finish(bool complete) {
+  // on 0 and 1. domainsWaiting is for the last progress line.
+  int Finish(bool complete, std::size_t domainsWaiting) {
+    counts_.domainsWaiting = domainsWaiting;
     if (complete) WritePending();
     if (showProgress_) WriteStandardError(progress_.Finish(counts_, ProgressLine::Clock::now()));
     if (Interrupted()) return kExitInterrupted;
@@ -135,5 +136,5 @@ int RunHarvest(const CliOptions& options, const ServiceHosts& hosts,
        [&report](std::size_t domainsDone) { report.OnDomainDone(domainsDone); }});
   const bool complete = scheduler.Run(
       [&report, &scheduler] { return report.CarryOn(scheduler.DomainsWaiting()); }, kTickMs);
-  return report.Finish(complete);
+  return report.Finish(complete, scheduler.DomainsWaiting());
 }
