@@ -13,8 +13,10 @@
 // overhead each), not their number: a request that may add to the held pages
 // starts only while the held bytes, plus an allowance of kPageAllowance
 // for each such request in flight, stay within the budget. The first
-// unfinished domain's next page is never held back, so the run always moves
-// on; with the budget reached, the other jobs wait for it. Held bytes stay
+// unfinished domain, with none of its requests in flight, always gets its
+// next one (that page goes to the sink as soon as it is read, so it is never
+// held): the run always moves on, and with the budget reached the other jobs
+// wait for it. Held bytes stay
 // within the budget while no page costs more than the allowance; a larger
 // page can take them past by its excess, and no further request is let in
 // until delivery brings them back under.
