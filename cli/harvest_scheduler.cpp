@@ -38,7 +38,7 @@ std::size_t HarvestScheduler::HeldCost(const PageResult& page) {
   // The page's node in its domain's held pages, and the domain's own state,
   // which a held page keeps alive.
   constexpr std::size_t kPageOverhead =
-      sizeof(PageResult) + sizeof(DomainState) + 4 * sizeof(void*) + 2 * kAllocationOverhead;
+      sizeof(HeldPage) + sizeof(DomainState) + 4 * sizeof(void*) + 2 * kAllocationOverhead;
   std::size_t bytes = kPageOverhead + HeapBytes(page.request.domain) +
                       HeapBytes(page.request.address) + HeapBytes(page.failure);
   if (page.keywords.capacity() > 0) {
@@ -131,8 +131,9 @@ void HarvestScheduler::Read(std::size_t index, bool reserves, PageRequest&& page
   // Further pages are asked for only once the first is read, so this is
   // the domain's last page to come in.
   if (++domain.pagesRead == domain.lastPage) ++domainsWaiting_;
-  heldBytes_ += HeldCost(result);
-  domain.held.emplace(number, std::move(result));
+  const std::size_t cost = HeldCost(result);
+  heldBytes_ += cost;
+  domain.held.emplace(number, HeldPage{std::move(result), cost});
   Deliver();
   Fill();
 }
@@ -142,9 +143,9 @@ void HarvestScheduler::Deliver() {
     DomainState& first = started_.front();
     for (auto it = first.held.begin(); it != first.held.end() && it->first == first.nextToDeliver;
          it = first.held.erase(it)) {
-      heldBytes_ -= HeldCost(it->second);
+      heldBytes_ -= it->second.cost;
       ++first.nextToDeliver;
-      sink_.page(std::move(it->second));
+      sink_.page(std::move(it->second.page));
     }
     if (!first.firstPageRead || first.nextToDeliver <= first.lastPage) return;
     --domainsWaiting_;

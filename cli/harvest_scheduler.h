@@ -80,6 +80,11 @@ class HarvestScheduler {
   static std::size_t HeldCost(const PageResult& page);
 
  private:
+  struct HeldPage {
+    PageResult page;
+    std::size_t cost;  // HeldCost when it came in
+  };
+
   struct DomainState {
     std::size_t index;  // in the list
     bool firstPageRead = false;
@@ -88,7 +93,7 @@ class HarvestScheduler {
     int nextToDeliver = 1;
     int pagesRead = 0;
     int inFlight = 0;
-    std::map<int, PageResult> held;  // read, waiting for an earlier page
+    std::map<int, HeldPage> held;  // read, waiting for an earlier page
   };
 
   bool Finished() const;
