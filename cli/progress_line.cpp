@@ -15,10 +15,10 @@ std::string ProgressText(const RunCounts& counts, double elapsedSeconds) {
   const double rate = elapsedSeconds > 0 ? static_cast<double>(counts.pages) / elapsedSeconds : 0;
   char text[260];
   std::snprintf(text, sizeof text,
-                "%zu/%zu domains  %zu pages  %zu keywords  %zu failed  %.1f s  %.1f pages/s  "
-                "%zu retries  ",
-                counts.domainsDone, counts.domainsTotal, counts.pages, counts.keywords,
-                counts.failedPages, elapsedSeconds, rate, counts.retries);
+                "%zu/%zu domains  %zu waiting  %zu pages  %zu keywords  %zu failed  %.1f s  "
+                "%.1f pages/s  %zu retries  ",
+                counts.domainsDone, counts.domainsTotal, counts.domainsWaiting, counts.pages,
+                counts.keywords, counts.failedPages, elapsedSeconds, rate, counts.retries);
   char pace[40] = "rate free";
   if (counts.rate > 0) std::snprintf(pace, sizeof pace, "rate %.1f/s", counts.rate);
   return std::string(text) + pace;

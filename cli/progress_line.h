@@ -13,13 +13,15 @@ struct RunCounts {
   std::size_t pages = 0;
   std::size_t keywords = 0;
   std::size_t failedPages = 0;
+  // Domains read to their end that wait for an earlier one to finish.
+  std::size_t domainsWaiting = 0;
   std::size_t retries = 0;
   double rate = 0;  // requests a second the fetch policy allows now; 0: no cap
 };
 
-// "12/200 domains  31 pages  402 keywords  1 failed  3.2 s  9.7 pages/s
-// 5 retries  rate 47.5/s" (one line, no line break; "rate free" with no
-// cap); the pages a second are 0 before any time has passed.
+// "12/200 domains  3 waiting  31 pages  402 keywords  1 failed  3.2 s
+// 9.7 pages/s  5 retries  rate 47.5/s" (one line, no line break; "rate free"
+// with no cap); the pages a second are 0 before any time has passed.
 std::string ProgressText(const RunCounts& counts, double elapsedSeconds);
 
 // Decides when to redraw: at most ten times a second, and always at the end.
