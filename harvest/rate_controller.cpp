@@ -12,7 +12,7 @@ constexpr double kCut = 0.9;
 // The fast rise while nothing tells where the limit lies.
 constexpr double kFastRise = 1.5;
 constexpr auto kStep = milliseconds(250);
-// Additive rise each step after the second cut, as shares of the pace last
+// Additive rise each step after a cut, as shares of the pace last
 // refused a second: 5% while below 95% of it, 0.2% above, and at least a
 // tenth of a request a second.
 constexpr double kQuickShare = 0.05 * 0.25;
