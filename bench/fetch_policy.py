@@ -3,7 +3,8 @@
 nginx serves the sample ranking pages of 300 domains (written by
 write-sample-pages) on two ports: one limited to L = 50 requests a second per
 client address (limit_req, burst 5, 429 with Retry-After: 1), one unlimited.
-Each run has its own access log, so refused requests are counted by nginx.
+Each port has its own access log, read from where the run before left it,
+so refused requests are counted by nginx itself.
 
 1. Reference: ruziduz-cli -j 8 --tsv against the unlimited port gives the
    keywords every run should get.
@@ -83,17 +84,17 @@ http {{
 """
 
 
-def log_counts(path):
-    """(429 count, {client: requests}) of an access log, then empties it."""
+def log_counts(path, offset):
+    """(429 count, {client: requests}, new offset) of an access log's lines
+    past offset: those of the run just ended."""
     refused, clients = 0, {}
-    if os.path.exists(path):
-        with open(path) as f:
-            for line in f:
-                client, status = line.split()
-                refused += status == "429"
-                clients[client] = clients.get(client, 0) + 1
-        open(path, "w").close()
-    return refused, clients
+    with open(path) as f:
+        f.seek(offset)
+        for line in f:
+            client, status = line.split()
+            refused += status == "429"
+            clients[client] = clients.get(client, 0) + 1
+        return refused, clients, f.tell()
 
 
 def run_cli(build, args):
@@ -144,15 +145,14 @@ def main():
         base = ["-j", str(JOBS), "--tsv", "--quiet", f"{folder}/domains.txt"]
         _, reference = run_cli(build, base + ["--rank-host", f"127.0.0.1:{unlimited}"])
         expected = reference.stdout.count(b"\n") - 1
-        log_counts(f"{folder}/open.log")
-        log_counts(f"{folder}/limited.log")
+        offset = 0
 
         rows = []
         for name, extra, lanes in (
                 ("ruziduz-cli -j 8", [], 1),
                 ("ruziduz-cli -j 8, 3 proxies", ["--proxy-list", f"{folder}/proxies.txt"], 3)):
             seconds, done = run_cli(build, base + ["--rank-host", f"127.0.0.1:{limited}"] + extra)
-            refused, clients = log_counts(f"{folder}/limited.log")
+            refused, clients, offset = log_counts(f"{folder}/limited.log", offset)
             keywords = done.stdout.count(b"\n") - 1
             floor = pages / (lanes * LIMIT)
             rows.append((name, pages, keywords, expected, refused, seconds, floor, done.returncode,
@@ -170,7 +170,7 @@ def main():
         peer_seconds = time.monotonic() - start
         codes = peer.stdout.decode().split()
         missing = sum(code != "200" for code in codes) + (len(urls) - len(codes))
-        peer_refused, _ = log_counts(f"{folder}/limited.log")
+        peer_refused, _, _ = log_counts(f"{folder}/limited.log", offset)
 
         print(f"fetch policy against nginx limit_req at L = {LIMIT}/s per address, "
               f"{DOMAINS} domains, {pages} pages")
