@@ -6,6 +6,7 @@
 #include "app/keyword_display.h"
 #include "app/window_hosts.h"
 #include "harvest/domain_walk.h"
+#include "harvest/request_policy.h"
 #include "host/host.h"
 #include "text/gbk_literal.h"
 #include "web/web_access.h"
@@ -20,15 +21,11 @@ Text PageStatus(const Text& domain, int page) {
 }
 
 // The window's fetch: names the page on the status line, then requests it
-// with the mobile header set and 20-second time-outs. WebAccess tells no
+// as every page is requested (harvest/request_policy.h). WebAccess tells no
 // reason for a failure; its empty body reads as an empty page.
 WebResponse FetchShowingStatus(const PageRequest& page) {
-  static const Text kMobileHeaderSet = "1";
   WriteText(Control::StatusLine, PageStatus(page.domain, page.page));
-  WebRequest request;  // every parameter not set here is left empty
-  request.url = page.address;
-  request.headerSet = kMobileHeaderSet;
-  request.timeoutSeconds = 20;
+  WebRequest request = PageWebRequest(page.address, kDefaultTimeoutSeconds);
   return WebResponse{WebAccess(request), 0, {}};
 }
 

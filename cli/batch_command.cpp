@@ -7,6 +7,7 @@
 #include "cli/options.h"
 #include "cli/platform.h"
 #include "harvest/service_settings.h"
+#include "text/held_converters.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ int RunBatchCommand(const std::vector<std::string>& args) {
   const std::variant<ServiceHosts, std::string> hosts = ChooseHosts(options);
   if (const auto* message = std::get_if<std::string>(&hosts)) return Refuse(*message);
 
-  KeepConvertersLoaded();
+  HoldConverters();
   std::string bytes;
   if (!ReadWholeInput(options.input, &bytes, &error)) {
     return Interrupted() ? kExitInterrupted : Refuse(error);

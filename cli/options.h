@@ -13,6 +13,8 @@
 #include <variant>
 #include <vector>
 
+#include "harvest/request_policy.h"
+
 enum class OutputFormat {
   kGbk,   // GBK, each keyword followed by CR LF: the window's export
   kUtf8,  // UTF-8, each keyword followed by LF
@@ -26,14 +28,12 @@ struct CliOptions {
   std::optional<std::string> output;  // absent: standard output
   OutputFormat format = OutputFormat::kGbk;
   bool unique = false;
-  int jobs = 4;             // requests in flight, 1..64
-  int timeoutSeconds = 20;  // each of the four request time-outs
+  int jobs = 4;                                   // requests in flight, 1..kMaxJobs
+  int timeoutSeconds = kDefaultTimeoutSeconds;  // each of the four request time-outs
   std::optional<std::string> rankHost;
   std::optional<std::string> keywordHost;
   bool quiet = false;
 };
-
-inline constexpr int kMaxJobs = 64;
 
 // A command line that cannot run: the message names the option or argument
 // ("option -j: \"0\" is not a number from 1 to 64").

@@ -20,12 +20,6 @@ bool Interrupted();
 enum class StandardStream { kOutput, kError };
 bool IsTerminal(StandardStream stream);
 
-// Keeps the converters to and from GBK and GB18030 loaded until the process
-// ends. Each conversion opens and closes its own converter, and the C
-// library loads a converter's module at the first open and unloads it at the
-// last close: files opened, mapped and unmapped for every page otherwise.
-void KeepConvertersLoaded();
-
 // The whole of the file at path, or of standard input for "-". An
 // interruption makes it fail.
 bool ReadWholeInput(const std::string& path, std::string* bytes, std::string* error);

@@ -1,14 +1,12 @@
-// POSIX: sigaction, isatty, iconv, read/write on descriptors, mkstemp, fsync
+// POSIX: sigaction, isatty, read/write on descriptors, mkstemp, fsync
 // and rename.
 #include <fcntl.h>
-#include <iconv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <vector>
 
 #include "cli/platform.h"
 
@@ -87,21 +85,6 @@ bool Interrupted() { return interrupted != 0; }
 
 bool IsTerminal(StandardStream stream) {
   return isatty(stream == StandardStream::kOutput ? STDOUT_FILENO : STDERR_FILENO) == 1;
-}
-
-void KeepConvertersLoaded() {
-  // Open converters hold their modules; these are closed at exit.
-  static const struct Converters {
-    Converters() {
-      for (const char* encoding : {"GBK", "GB18030"}) open.push_back(iconv_open(encoding, "UTF-8"));
-    }
-    ~Converters() {
-      for (const iconv_t converter : open) {
-        if (converter != reinterpret_cast<iconv_t>(-1)) iconv_close(converter);
-      }
-    }
-    std::vector<iconv_t> open;
-  } converters;
 }
 
 bool ReadWholeInput(const std::string& path, std::string* bytes, std::string* error) {
