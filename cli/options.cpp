@@ -1,9 +1,11 @@
 #include "cli/options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <functional>
 
 #include "harvest/service_settings.h"
+#include "text/ascii_case.h"
 
 namespace {
 
@@ -13,9 +15,7 @@ constexpr int kMaxTimeoutSeconds = 86400;
 // nothing after it ("8x" and "+8" are refused, which atoi would take).
 std::optional<int> NumberIn(const std::string& text, int min, int max) {
   if (text.empty() || text.size() > 9) return std::nullopt;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-  }
+  if (!std::all_of(text.begin(), text.end(), IsAsciiDigit)) return std::nullopt;
   int value = 0;
   std::from_chars(text.data(), text.data() + text.size(), value);
   if (value < min || value > max) return std::nullopt;

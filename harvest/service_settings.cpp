@@ -1,9 +1,12 @@
 #include "harvest/service_settings.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+
+#include "text/ascii_case.h"
 
 namespace {
 
@@ -23,12 +26,9 @@ std::string_view TrimBlanks(std::string_view s) {
   return s.substr(first, s.find_last_not_of(" \t") + 1 - first);
 }
 
-// Checked byte by byte against ASCII ranges: isalnum() would follow the
-// locale and could let a Latin-1 letter through.
-bool IsHostByte(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-         c == '-';
-}
+// ASCII alone: isalnum() would follow the locale and could let a Latin-1
+// letter through.
+bool IsHostByte(char c) { return IsAsciiLetterOrDigit(c) || c == '.' || c == '-'; }
 
 // A value as it stands in a message: printable ASCII as is, every other byte
 // as \xHH, so a message stays one readable line whatever the file holds.
@@ -74,9 +74,7 @@ bool IsRankHostName(std::string_view text) {
   // from_chars alone would take a sign or stop early; digits only, and at
   // most five of them, so "08080" is fine and "99999999999" cannot overflow.
   if (port.empty() || port.size() > 5) return false;
-  for (const char c : port) {
-    if (c < '0' || c > '9') return false;
-  }
+  if (!std::all_of(port.begin(), port.end(), IsAsciiDigit)) return false;
   int number = 0;
   std::from_chars(port.data(), port.data() + port.size(), number);
   return number >= 1 && number <= kMaxPort && IsKeywordHostName(text.substr(0, colon));
