@@ -11,14 +11,14 @@ ServiceHosts gWindowHosts;
 }  // namespace
 
 void LoadWindowHosts() {
-  const ServiceSettings settings = ReadServiceSettings(ServiceSettingsPath());
-  if (!settings.error.empty()) {
+  const Result<ServiceSettings> settings = ReadServiceSettings(ServiceSettingsPath());
+  if (!settings) {
     std::fprintf(stderr, "ruziduz: settings not used, keeping %s and %s: %s\n", RankHost,
-                 KeywordHost, settings.error.c_str());
+                 KeywordHost, settings.reason().c_str());
     gWindowHosts = ServiceHosts{};
     return;
   }
-  gWindowHosts = settings.ApplyTo(ServiceHosts{});
+  gWindowHosts = settings->ApplyTo(ServiceHosts{});
 }
 
 const ServiceHosts& WindowHosts() { return gWindowHosts; }

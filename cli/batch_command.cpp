@@ -1,7 +1,5 @@
 #include "cli/batch_command.h"
 
-#include <variant>
-
 #include "cli/batch_run.h"
 #include "cli/domain_list.h"
 #include "cli/options.h"
@@ -23,10 +21,10 @@ int Refuse(const std::string& message) {
 // The hosts: each option, else the settings file, else the built-in name.
 // A bad settings file is refused even where an option overrides it, so a
 // broken file never goes unnoticed.
-std::variant<ServiceHosts, std::string> ChooseHosts(const CliOptions& options) {
-  const ServiceSettings settings = ReadServiceSettings(ServiceSettingsPath());
-  if (!settings.error.empty()) return "settings file " + settings.error;
-  ServiceHosts hosts = settings.ApplyTo(ServiceHosts{});
+Result<ServiceHosts> ChooseHosts(const CliOptions& options) {
+  const Result<ServiceSettings> settings = ReadServiceSettings(ServiceSettingsPath());
+  if (!settings) return Fail("settings file " + settings.reason());
+  ServiceHosts hosts = settings->ApplyTo(ServiceHosts{});
   if (options.rankHost) hosts.rankHost = *options.rankHost;
   if (options.keywordHost) hosts.keywordHost = *options.keywordHost;
   return hosts;
@@ -39,34 +37,31 @@ int RunBatchCommand(const std::vector<std::string>& args) {
   // cleanly.
   InstallInterruptHandlers();
 
-  const std::variant<CliOptions, OptionError> parsed = ParseOptions(args);
-  if (const auto* error = std::get_if<OptionError>(&parsed)) {
-    return Refuse(error->message + "\nTry '" + kProgram + " --help'.");
-  }
-  const CliOptions& options = std::get<CliOptions>(parsed);
-  std::string error;
+  const Result<CliOptions> parsed = ParseOptions(args);
+  if (!parsed) return Refuse(parsed.reason() + "\nTry '" + kProgram + " --help'.");
+  const CliOptions& options = *parsed;
   if (options.action == CliOptions::Action::kHelp) {
-    return WriteStandardOutput(HelpText(), &error) ? kExitAllRead : Refuse(error);
+    const Status written = WriteStandardOutput(HelpText());
+    return written ? kExitAllRead : Refuse(written.reason());
   }
   if (options.action == CliOptions::Action::kVersion) {
-    return WriteStandardOutput(std::string(kProgram) + " " + RUZIDUZ_VERSION + "\n", &error)
-               ? kExitAllRead
-               : Refuse(error);
+    const Status written =
+        WriteStandardOutput(std::string(kProgram) + " " + RUZIDUZ_VERSION + "\n");
+    return written ? kExitAllRead : Refuse(written.reason());
   }
 
-  const std::variant<ServiceHosts, std::string> hosts = ChooseHosts(options);
-  if (const auto* message = std::get_if<std::string>(&hosts)) return Refuse(*message);
+  const Result<ServiceHosts> hosts = ChooseHosts(options);
+  if (!hosts) return Refuse(hosts.reason());
 
   HoldConverters();
-  std::string bytes;
-  if (!ReadWholeInput(options.input, &bytes, &error)) {
-    return Interrupted() ? kExitInterrupted : Refuse(error);
+  Result<std::string> bytes = ReadWholeInput(options.input);
+  if (!bytes) return Interrupted() ? kExitInterrupted : Refuse(bytes.reason());
+  const Result<std::vector<Text>> domains = ParseDomainList(*bytes);
+  if (!domains) {
+    return Refuse((options.input == "-" ? "standard input" : options.input) + ": " +
+                  domains.reason());
   }
-  const DomainList list = ParseDomainList(bytes);
-  if (!list.error.empty()) {
-    return Refuse((options.input == "-" ? "standard input" : options.input) + ": " + list.error);
-  }
-  bytes = std::string();  // the list is all that is needed from here on
+  *bytes = std::string();  // the list is all that is needed from here on
 
-  return RunHarvest(options, std::get<ServiceHosts>(hosts), list.domains);
+  return RunHarvest(options, *hosts, *domains);
 }

@@ -10,9 +10,9 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 }  // namespace
 
-DomainList ParseDomainList(std::string_view bytes) {
+Result<std::vector<Text>> ParseDomainList(std::string_view bytes) {
   if (bytes.starts_with(kByteOrderMark)) bytes.remove_prefix(kByteOrderMark.size());
-  DomainList list;
+  std::vector<Text> domains;
   int lineNumber = 0;
   while (!bytes.empty()) {
     ++lineNumber;
@@ -27,10 +27,10 @@ DomainList ParseDomainList(std::string_view bytes) {
     if (line.empty()) continue;
 
     std::optional<Text> domain = TextFromUtf8(line);
-    if (!domain) return DomainList{{}, "line " + std::to_string(lineNumber) + " is not UTF-8"};
-    if (!domain->empty()) list.domains.push_back(std::move(*domain));
+    if (!domain) return Fail("line " + std::to_string(lineNumber) + " is not UTF-8");
+    if (!domain->empty()) domains.push_back(std::move(*domain));
   }
-  return list;
+  return domains;
 }
 
 std::string DomainUtf8(const Text& domain) { return ShownUtf8(domain); }

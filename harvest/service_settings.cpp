@@ -47,8 +47,8 @@ std::string Quoted(std::string_view value) {
   return quoted + "\"";
 }
 
-std::string LineError(int line, const std::string& what) {
-  return "line " + std::to_string(line) + ": " + what;
+Failure LineError(int line, const std::string& what) {
+  return Fail("line " + std::to_string(line) + ": " + what);
 }
 
 }  // namespace
@@ -80,6 +80,17 @@ bool IsRankHostName(std::string_view text) {
   return number >= 1 && number <= kMaxPort && IsKeywordHostName(text.substr(0, colon));
 }
 
+Status CheckRankHost(std::string_view text) {
+  if (IsRankHostName(text)) return {};
+  return Fail(Quoted(text) +
+              " is not a host name (letters, digits, dots, hyphens, an optional :port)");
+}
+
+Status CheckKeywordHost(std::string_view text) {
+  if (IsKeywordHostName(text)) return {};
+  return Fail(Quoted(text) + " is not a host name (letters, digits, dots, hyphens)");
+}
+
 std::string ServiceSettingsPath(const std::function<const char*(const char*)>& getenv) {
   const auto absoluteFolder = [&](const char* name) -> std::string {
     const char* value = getenv(name);
@@ -94,12 +105,9 @@ std::string ServiceSettingsPath(const std::function<const char*(const char*)>& g
   return "";
 }
 
-ServiceSettings ParseServiceSettings(std::string_view contents) {
+Result<ServiceSettings> ParseServiceSettings(std::string_view contents) {
   if (contents.starts_with(kByteOrderMark)) contents.remove_prefix(kByteOrderMark.size());
   ServiceSettings settings;
-  const auto bad = [](int line, const std::string& what) {
-    return ServiceSettings{std::nullopt, std::nullopt, LineError(line, what)};
-  };
   std::optional<std::string_view> section;  // none before the first header
   int lineNumber = 0;
   while (!contents.empty()) {
@@ -112,46 +120,41 @@ ServiceSettings ParseServiceSettings(std::string_view contents) {
 
     if (line.empty() || line.front() == '#' || line.front() == ';') continue;
     if (line.front() == '[') {
-      if (!line.ends_with(']')) return bad(lineNumber, "section header without ']'");
+      if (!line.ends_with(']')) return LineError(lineNumber, "section header without ']'");
       section = TrimBlanks(line.substr(1, line.size() - 2));
       continue;
     }
     const std::size_t equals = line.find('=');
     if (equals == std::string_view::npos) {
-      return bad(lineNumber, Quoted(line) + " is neither a section, a setting nor a comment");
+      return LineError(lineNumber, Quoted(line) + " is neither a section, a setting nor a comment");
     }
     const std::string_view key = TrimBlanks(line.substr(0, equals));
     const std::string_view value = TrimBlanks(line.substr(equals + 1));
-    if (!section) return bad(lineNumber, Quoted(key) + " comes before any [section]");
+    if (!section) return LineError(lineNumber, Quoted(key) + " comes before any [section]");
     if (*section != kSection) continue;
     if (key == kRankHostKey) {
-      if (!IsRankHostName(value)) {
-        return bad(lineNumber, "rank_host " + Quoted(value) +
-                                   " is not a host name (letters, digits, dots, hyphens, "
-                                   "an optional :port)");
+      if (Status host = CheckRankHost(value); !host) {
+        return LineError(lineNumber, "rank_host " + host.reason());
       }
       settings.rankHost = Text(value);
     } else if (key == kKeywordHostKey) {
-      if (!IsKeywordHostName(value)) {
-        return bad(lineNumber, "keyword_host " + Quoted(value) +
-                                   " is not a host name (letters, digits, dots, hyphens)");
+      if (Status host = CheckKeywordHost(value); !host) {
+        return LineError(lineNumber, "keyword_host " + host.reason());
       }
       settings.keywordHost = Text(value);
     } else {
-      return bad(lineNumber, "unknown setting " + Quoted(key) + " in [service]");
+      return LineError(lineNumber, "unknown setting " + Quoted(key) + " in [service]");
     }
   }
   return settings;
 }
 
-ServiceSettings ReadServiceSettings(const std::string& path) {
-  if (path.empty()) return {};
+Result<ServiceSettings> ReadServiceSettings(const std::string& path) {
+  if (path.empty()) return ServiceSettings{};
   std::error_code error;
   const std::filesystem::file_status status = std::filesystem::status(path, error);
-  if (status.type() == std::filesystem::file_type::not_found) return {};
-  const auto unreadable = [&](const std::string& why) {
-    return ServiceSettings{std::nullopt, std::nullopt, path + ": " + why};
-  };
+  if (status.type() == std::filesystem::file_type::not_found) return ServiceSettings{};
+  const auto unreadable = [&](const std::string& why) { return Fail(path + ": " + why); };
   if (error) return unreadable(error.message());
   if (std::filesystem::is_directory(status)) return unreadable("is a folder");
 
@@ -166,7 +169,7 @@ ServiceSettings ReadServiceSettings(const std::string& path) {
   if (!in && !in.eof()) return unreadable("cannot be read");
   if (contents.size() > kMaxFileBytes) return unreadable("is larger than 1 MiB");
 
-  ServiceSettings settings = ParseServiceSettings(contents);
-  if (!settings.error.empty()) settings.error = path + ": " + settings.error;
+  Result<ServiceSettings> settings = ParseServiceSettings(contents);
+  if (!settings) return unreadable(settings.reason());
   return settings;
 }
