@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "text/ascii_case.h"
 #include "text/text.h"
 
 namespace {

@@ -48,8 +48,9 @@ service_line() { grep -q "sample ranking service on 127.0.0.1:[0-9]" "$work/dev.
 
 for case_name in "window closed" "Ctrl-C"; do
   # A session of its own, as a terminal would give it: every process of the
-  # run carries its id, so none can slip away unseen.
-  setsid "$source_dir/dev" run >"$work/dev.log" 2>&1 </dev/null &
+  # run carries its id, so none can slip away unseen. A command started in
+  # the background of a script ignores SIGINT, which a terminal's would not.
+  setsid env --default-signal=INT "$source_dir/dev" run >"$work/dev.log" 2>&1 </dev/null &
   dev_pid=$!
 
   wait_for 60 service_line || fail "no service line within 60 s"
