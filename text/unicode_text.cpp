@@ -82,8 +82,8 @@ std::optional<Text> TextFromUtf8(std::string_view utf8) {
   // GB18030 holds every Unicode character, so a failed conversion means the
   // bytes are not UTF-8. U+0000 is the zero byte in both encodings.
   bool converted = false;
-  const ByteSet gb18030 =
-      ConvertEncoding(ByteSet(utf8.begin(), utf8.end()), kUnicodeEncoding, kTextEncoding, &converted);
+  const ByteSet gb18030 = ConvertEncoding(ByteSet(utf8.begin(), utf8.end()), kUnicodeEncoding,
+                                          kTextEncoding, &converted);
   if (!converted) return std::nullopt;
   Text text(gb18030.begin(), gb18030.end());
   std::erase(text, '\0');

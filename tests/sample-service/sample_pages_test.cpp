@@ -31,8 +31,8 @@ TEST(SamplePagesTest, ServiceAddressesAreTheProgramsAddresses) {
   const struct {
     const char* domain;
     int page;
-  } rows[] = {{"a.com", 1}, {"a.com", 2}, {"x.cn", 10}, {"pages12.test", 12}, {"中文.com", 3},
-              {"a.com", 0}};
+  } rows[] = {{"a.com", 1},         {"a.com", 2},    {"x.cn", 10},
+              {"pages12.test", 12}, {"中文.com", 3}, {"a.com", 0}};
   for (const auto& row : rows) {
     SCOPED_TRACE(std::string(row.domain) + " page " + std::to_string(row.page));
     EXPECT_EQ(RankPageUrl(row.domain, row.page), RankPageAddress(RankHost, row.domain, row.page));

@@ -1,7 +1,7 @@
 #include "tools/sample-service/fault_pages.h"
 
-#include "tools/sample-service/service_addresses.h"
 #include "tools/sample-service/sample_pages.h"
+#include "tools/sample-service/service_addresses.h"
 
 namespace {
 

@@ -70,8 +70,7 @@ std::string PagerHtml(std::string_view escapedDomain, int page, int pageCount) {
   std::string html = "<div class=\"pager\">\n";
   for (int n = 1; n <= pageCount; ++n) {
     html += "<a" + std::string(n == page ? " class=\"current\"" : "") + " href=\"" +
-            PagerLinkUrl(escapedDomain, n) + "\">" + std::to_string(n) +
-            "</a>\n";
+            PagerLinkUrl(escapedDomain, n) + "\">" + std::to_string(n) + "</a>\n";
   }
   return html + "</div>\n";
 }
@@ -84,9 +83,9 @@ std::string RenderPage(std::string_view domain, int page, int pageCount,
       "的百度关键词排名_第" + std::to_string(page) +
       "页 - 站长数据</title>\n<link rel=\"stylesheet\" href=\"/static/css/rank.css\">\n"
       "</head>\n<body>\n<div class=\"header\"><a href=\"http://" +
-      kServiceRankHost + "/\">站长数据</a> &gt; <a href=\"" + RankPageUrl(name, 1) + "\">" +
-      name + "</a> &gt; 百度关键词排名</div>\n<div class=\"summary\">" + name +
-      " 的百度关键词，第 <b>" + std::to_string(page) + "</b>/<b>" + std::to_string(pageCount) +
+      kServiceRankHost + "/\">站长数据</a> &gt; <a href=\"" + RankPageUrl(name, 1) + "\">" + name +
+      "</a> &gt; 百度关键词排名</div>\n<div class=\"summary\">" + name + " 的百度关键词，第 <b>" +
+      std::to_string(page) + "</b>/<b>" + std::to_string(pageCount) +
       "</b> 页，排名与搜索量每日更新。</div>\n<table class=\"rank-table\">\n<thead><tr>"
       "<th>序号</th><th>关键词</th><th>排名</th><th>PC搜索量</th><th>移动搜索量</th>"
       "<th>网页标题</th></tr></thead>\n<tbody>\n";
