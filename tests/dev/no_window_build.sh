@@ -21,5 +21,5 @@ if grep -q "^Qt6_DIR:PATH=/" "$build_dir/CMakeCache.txt"; then
   echo "Qt was found although it was to be out of reach" >&2
   exit 1
 fi
-cmake --build "$build_dir" --parallel 2 --target ruziduz-cli cli_tests cli_command_tests
+cmake --build "$build_dir" --parallel "$(nproc)" --target ruziduz-cli cli_tests cli_command_tests
 "$build_dir/bin/cli_tests" --gtest_brief=1
