@@ -15,8 +15,17 @@ are seen doing the same work. Three parts:
               seconds, to show whether the service is the limit.
   memory      10,000 domains to standard output: ruziduz-cli's peak resident
               memory at -j 8 and -j 64 (goal: under 64 MB).
+  hanging     2,000 domains with every 20th line hang.test (100 lines that
+              run into their time-out), -j 16 --timeout 2, against its floor:
+              the hanging time-outs / jobs plus the same list without those
+              lines, measured in the same run (goal: at most 1.25x); the
+              output must equal that of the list without them. Then peak
+              resident memory for 10,000 domains with every 20th line
+              hanging, and for one hanging line ahead of 10,000 domains,
+              which holds every later page until the held-page budget stops
+              the run (goal: under 64 MB).
 
-Usage: cli_batch.py BUILD_DIR
+Usage: cli_batch.py BUILD_DIR [PART...]   (every part when none is named)
 """
 import os
 import subprocess
@@ -58,18 +67,21 @@ class Measured:
         self.wall, self.cpu, self.peak_kib, self.service_cpu = wall, cpu, peak_kib, service_cpu
 
 
-def measure(command, service, output_path):
-    """Runs command with the service as proxy; its standard output to output_path."""
+def measure(command, service, output_path, exit_codes=(0,)):
+    """Runs command with the service as proxy; its standard output to output_path.
+    An exit code outside exit_codes ends the benchmark; with 1 among them (pages
+    are expected to fail), standard error is dropped."""
     env = dict(os.environ, http_proxy=service.proxy)
     env.pop("no_proxy", None)
     service_cpu_before = service.cpu_seconds()
     with open(output_path, "wb") as out:
         start = time.monotonic()
-        process = subprocess.Popen(command, stdout=out, env=env)
+        process = subprocess.Popen(command, stdout=out, env=env,
+                                   stderr=subprocess.DEVNULL if 1 in exit_codes else None)
         _, status, usage = os.wait4(process.pid, 0)
         wall = time.monotonic() - start
     code = os.waitstatus_to_exitcode(status)
-    if code != 0:
+    if code not in exit_codes:
         sys.exit(f"{command[0]} exited with {code}")
     return Measured(wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss,
                     service.cpu_seconds() - service_cpu_before)
@@ -96,11 +108,14 @@ def median_of_turns(turns, *commands):
     return [sorted(r, key=lambda m: m.wall)[len(r) // 2] for r in runs]
 
 
-def write_domains(work, count, name):
+def write_domains(work, count, name, hang_every=0):
+    """count lines of sample domains; with hang_every, every hang_every-th
+    line is hang.test instead."""
     path = os.path.join(work, name)
     with open(path, "w") as f:
         for i in range(count):
-            f.write(f"site{i}.example\n")
+            hangs = hang_every and i % hang_every == hang_every - 1
+            f.write("hang.test\n" if hangs else f"site{i}.example\n")
     return path
 
 
@@ -171,13 +186,66 @@ def memory(build, cli, work):
                   f"{verdict}")
 
 
+HANG_TIMEOUT_S = 2
+HANG_JOBS = 16
+
+
+def hanging(build, cli, work):
+    hang_list = write_domains(work, 2000, "hanging.txt", hang_every=20)
+    hangs = sum(1 for line in open(hang_list) if line == "hang.test\n")
+    clean_list = os.path.join(work, "clean.txt")
+    with open(hang_list) as f, open(clean_list, "w") as out:
+        out.writelines(line for line in f if line != "hang.test\n")
+    options = ["-q", "-j", str(HANG_JOBS), "--timeout", str(HANG_TIMEOUT_S)]
+    out_hang, out_clean = os.path.join(work, "hang-out"), os.path.join(work, "clean-out")
+    with Service(build, 0) as service:
+        clean = median_of_turns(3, lambda: measure([cli] + options + [clean_list], service,
+                                                   out_clean))[0]
+        hang = measure([cli] + options + [hang_list], service, out_hang, exit_codes=(1,))
+        floor = hangs * HANG_TIMEOUT_S / HANG_JOBS + clean.wall
+        verdict = "within 1.25x" if hang.wall <= 1.25 * floor else "OVER 1.25x"
+        print(f"\nhanging domains: 2,000 lines, every 20th hang.test ({hangs} lines), "
+              f"-j {HANG_JOBS} --timeout {HANG_TIMEOUT_S}")
+        print(f"  without the hanging lines {clean.wall:6.2f} s (median of 3)")
+        print(f"  with them                 {hang.wall:6.2f} s; floor {floor:.2f} s "
+              f"({hangs} x {HANG_TIMEOUT_S} s / {HANG_JOBS} + {clean.wall:.2f} s): "
+              f"{hang.wall / floor:.2f}x, {verdict}; same output as without them: "
+              f"{'yes' if same_bytes(out_hang, out_clean) else 'NO'}")
+        # The second list's time-out outlasts the rest of the list, so every
+        # later page waits behind the hanging line until the budget is full.
+        for name, path, timeout in (
+                ("10,000 domains, every 20th hanging", write_domains(
+                    work, 10000, "mem-hang.txt", hang_every=20), HANG_TIMEOUT_S),
+                ("one hanging line ahead of 10,000 domains", write_one_ahead(work), 10)):
+            m = measure([cli, "-q", "-j", "64", "--timeout", str(timeout), path], service,
+                        os.devnull, exit_codes=(1,))
+            verdict = "under 64 MB" if m.peak_kib < 64 * 1024 else "OVER 64 MB"
+            print(f"  {name}, -j 64 --timeout {timeout}: peak resident "
+                  f"{m.peak_kib / 1024:5.1f} MB in {m.wall:.1f} s  {verdict}")
+
+
+def write_one_ahead(work):
+    path = write_domains(work, 10000, "one-ahead.txt")
+    with open(path) as f:
+        lines = f.read()
+    with open(path, "w") as f:
+        f.write("hang.test\n" + lines)
+    return path
+
+
+PARTS = {"latency": latency, "throughput": throughput, "memory": memory, "hanging": hanging}
+
+
 def main():
     build = sys.argv[1]
+    parts = sys.argv[2:] or list(PARTS)
+    unknown = [p for p in parts if p not in PARTS]
+    if unknown:
+        sys.exit(f"unknown part: {', '.join(unknown)} (known: {', '.join(PARTS)})")
     cli = os.path.join(build, "bin/ruziduz-cli")
     with tempfile.TemporaryDirectory() as work:
-        latency(build, cli, work)
-        throughput(build, cli, work)
-        memory(build, cli, work)
+        for part in parts:
+            PARTS[part](build, cli, work)
 
 
 if __name__ == "__main__":

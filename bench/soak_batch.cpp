@@ -11,6 +11,10 @@
 // keyword count comes from the sample pages library, read by the engine's
 // page reader, after the run so it costs the run no memory.
 //
+// The wall time is set against its floor: the time the fault domains that
+// run into a time-out wait for it, divided among the jobs, plus a run of the
+// same list without them, timed after the measured one.
+//
 // Prints its figures; exits 1 when a bound is not met. Run by ./dev soak.
 #include <fcntl.h>
 #include <stdlib.h>
@@ -22,6 +26,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <string>
@@ -38,19 +43,27 @@ namespace {
 constexpr int kDomains = 10000;
 constexpr int kFaultEvery = 20;
 constexpr long kRssLimitKb = 64 * 1024;
+constexpr int kJobs = 32;
+constexpr int kTimeoutSeconds = 2;
+// How far above its floor the wall time may be.
+constexpr double kFloorFactor = 1.5;
 
 // Every fault domain of the sample service, with what the command keeps of
-// it (tools/sample-service/README.md, checked there by DocumentedCountsTest)
-// and the pages it names as failed.
+// it (tools/sample-service/README.md, checked there by DocumentedCountsTest),
+// the pages it names as failed, and how many time-outs of --timeout seconds
+// its request waits: hang.test the stall limit, one; trickle.test, whose
+// byte a second is never a stall, the limit on the whole request, four (one
+// for each stage of a request).
 const struct {
   const char* domain;
   int keywords;
   int failedPages;
+  int timeoutsWaited;
 } kFaults[] = {
-    {"hang.test", 0, 1},     {"reset.test", 0, 1},    {"trickle.test", 0, 1},
-    {"huge.test", 0, 1},     {"badutf8.test", 0, 1},  {"nongbk.test", 0, 1},
-    {"unclosed.test", 5, 0}, {"error500.test", 2, 1}, {"redirect.test", 18, 0},
-    {"loop.test", 0, 1},     {"empty.test", 0, 0},    {"pages12.test", 112, 0},
+    {"hang.test", 0, 1, 1},     {"reset.test", 0, 1, 0},    {"trickle.test", 0, 1, 4},
+    {"huge.test", 0, 1, 0},     {"badutf8.test", 0, 1, 0},  {"nongbk.test", 0, 1, 0},
+    {"unclosed.test", 5, 0, 0}, {"error500.test", 2, 1, 0}, {"redirect.test", 18, 0, 0},
+    {"loop.test", 0, 1, 0},     {"empty.test", 0, 0, 0},    {"pages12.test", 112, 0, 0},
 };
 constexpr int kFaultCount = sizeof kFaults / sizeof kFaults[0];
 
@@ -92,6 +105,18 @@ std::size_t SampleKeywords(const std::string& domain, RankingPageReader& reader)
   return keywords;
 }
 
+// The command over list, TSV to out; gives its exit code.
+int Harvest(const std::string& list, const std::string& out) {
+  return RunBatchCommand({"-q", "-j", std::to_string(kJobs), "--timeout",
+                          std::to_string(kTimeoutSeconds), "--tsv", "-o", out, list});
+}
+
+double Seconds(const std::function<void()>& work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 bool Check(bool holds, const char* what) {
   std::printf("  %-58s %s\n", what, holds ? "ok" : "FAILED");
   return holds;
@@ -109,17 +134,23 @@ int main() {
   setenv("XDG_CONFIG_HOME", folder.c_str(), 1);  // no user settings
 
   std::vector<std::string> domains;
-  std::string list;
+  std::string list, listWithoutWaits;
+  double secondsWaited = 0;
   for (int i = 0; i < kDomains; ++i) {
-    domains.push_back(i % kFaultEvery == kFaultEvery - 1
-                          ? kFaults[(i / kFaultEvery) % kFaultCount].domain
-                          : "soak-" + std::to_string(i) + ".example.com");
+    const bool fault = i % kFaultEvery == kFaultEvery - 1;
+    const int timeoutsWaited = fault ? kFaults[(i / kFaultEvery) % kFaultCount].timeoutsWaited : 0;
+    domains.push_back(fault ? kFaults[(i / kFaultEvery) % kFaultCount].domain
+                            : "soak-" + std::to_string(i) + ".example.com");
     list += domains.back() + "\n";
+    if (timeoutsWaited == 0) listWithoutWaits += domains.back() + "\n";
+    secondsWaited += timeoutsWaited * kTimeoutSeconds;
   }
   const std::string listPath = folder / "list.txt";
+  const std::string listWithoutWaitsPath = folder / "list-without-waits.txt";
   const std::string outPath = folder / "keywords.tsv";
   const std::string failuresPath = folder / "failures.txt";
   std::ofstream(listPath, std::ios::binary) << list;
+  std::ofstream(listWithoutWaitsPath, std::ios::binary) << listWithoutWaits;
 
   // The failed pages' lines go to a file for counting.
   std::fflush(stderr);
@@ -138,14 +169,17 @@ int main() {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
   });
-  const auto start = std::chrono::steady_clock::now();
-  const int exitCode =
-      RunBatchCommand({"-q", "-j", "32", "--timeout", "2", "--tsv", "-o", outPath, listPath});
-  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  int exitCode = 0;
+  const double took = Seconds([&] { exitCode = Harvest(listPath, outPath); });
   running = false;
   monitor.join();
   const std::map<int, std::string> after = OpenDescriptors();
   const long peakKb = StatusKb("VmHWM:");
+  const std::size_t failedPages = CountLines(failuresPath);
+  // Only its time counts; its output and failed pages are not looked at.
+  const double tookWithoutWaits =
+      Seconds([&] { Harvest(listWithoutWaitsPath, folder / "keywords-without-waits.tsv"); });
+  const double floor = secondsWaited / kJobs + tookWithoutWaits;
 
   dup2(savedStderr, STDERR_FILENO);
   close(savedStderr);
@@ -162,11 +196,14 @@ int main() {
     }
   }
   const std::size_t keywords = CountLines(outPath) - 1;  // below the header row
-  const std::size_t failedPages = CountLines(failuresPath);
 
-  std::printf("batch soak: %d domains (one in %d a fault domain), -j 32, --timeout 2\n", kDomains,
-              kFaultEvery);
-  std::printf("  wall time %.1f s, exit code %d\n", took.count(), exitCode);
+  std::printf("batch soak: %d domains (one in %d a fault domain), -j %d, --timeout %d\n", kDomains,
+              kFaultEvery, kJobs, kTimeoutSeconds);
+  std::printf("  wall time %.1f s, exit code %d\n", took, exitCode);
+  std::printf(
+      "  floor %.1f s (%.0f s of time-outs / %d jobs + %.1f s without those lines): "
+      "%.2fx\n",
+      floor, secondsWaited, kJobs, tookWithoutWaits, took / floor);
   std::printf("  keywords %zu (expected %zu), failed pages %zu (expected %zu)\n", keywords,
               expectedKeywords, failedPages, expectedFailures);
   std::printf("  resident memory: %.1f MiB before the run, peak %.1f MiB (limit %ld MiB)\n",
@@ -181,6 +218,7 @@ int main() {
   passed &= Check(failedPages == expectedFailures, "every failed page named once");
   passed &= Check(peakKb < kRssLimitKb, "peak resident memory under 64 MiB");
   passed &= Check(after == before, "the same descriptors open after the run as before");
+  passed &= Check(took <= kFloorFactor * floor, "wall time within 1.5x its floor");
   std::filesystem::remove_all(folder);
   return passed ? 0 : 1;
 }

@@ -71,16 +71,19 @@ class RunReport {
     WritePending();
   }
 
-  // Whether the run goes on; redraws the progress line when it is due.
-  bool CarryOn() {
+  // Whether the run goes on; redraws the progress line when it is due,
+  // with the domains that wait for an earlier one now.
+  bool CarryOn(std::size_t domainsWaiting) {
     if (Interrupted() || !write_) return false;
+    counts_.domainsWaiting = domainsWaiting;
     if (showProgress_) WriteStandardError(progress_.Redraw(counts_, ProgressLine::Clock::now()));
     return true;
   }
 
   // Writes what is left and gives the exit code; the file is replaced only
-  // on 0 and 1.
-  int Finish(bool complete) {
+  // on 0 and 1. domainsWaiting is for the last progress line.
+  int Finish(bool complete, std::size_t domainsWaiting) {
+    counts_.domainsWaiting = domainsWaiting;
     if (complete) WritePending();
     if (showProgress_) WriteStandardError(progress_.Finish(counts_, ProgressLine::Clock::now()));
     if (Interrupted()) return kExitInterrupted;
@@ -131,6 +134,7 @@ int RunHarvest(const CliOptions& options, const ServiceHosts& hosts,
       domains, hosts, options.jobs, options.timeoutSeconds, *pool, reader,
       {[&report](PageResult&& page) { report.OnPage(std::move(page)); },
        [&report](std::size_t domainsDone) { report.OnDomainDone(domainsDone); }});
-  const bool complete = scheduler.Run([&report] { return report.CarryOn(); }, kTickMs);
-  return report.Finish(complete);
+  const bool complete = scheduler.Run(
+      [&report, &scheduler] { return report.CarryOn(scheduler.DomainsWaiting()); }, kTickMs);
+  return report.Finish(complete, scheduler.DomainsWaiting());
 }

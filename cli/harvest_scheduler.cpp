@@ -7,30 +7,46 @@
 
 namespace {
 
-// Held pages allowed per job. A domain waiting for the first unfinished one
-// to end holds at most a few pages; eight a job keep every job busy while
-// the first domain's further pages are fetched, and cost little memory (a
-// page's keywords are a few hundred bytes).
-constexpr int kHeldPagesPerJob = 8;
-
 // The window's header set: the mobile one.
 const Text kMobileHeaderSet = "1";
+
+// What the allocator keeps beside each block it hands out.
+constexpr std::size_t kAllocationOverhead = 16;
+
+// The heap bytes behind a string; a short one lives inside the object.
+std::size_t HeapBytes(const std::string& s) {
+  static const std::size_t kInPlace = std::string().capacity();
+  return s.capacity() > kInPlace ? s.capacity() + 1 + kAllocationOverhead : 0;
+}
 
 }  // namespace
 
 HarvestScheduler::HarvestScheduler(const std::vector<Text>& domains, const ServiceHosts& hosts,
                                    int jobs, int timeoutSeconds, RequestPool& pool,
-                                   RankingPageReader& reader, HarvestSink sink)
+                                   RankingPageReader& reader, HarvestSink sink,
+                                   std::size_t heldBytesBudget)
     : domains_(domains),
       hosts_(hosts),
       jobs_(std::max(1, jobs)),
-      bound_(HeldPageBound(jobs_)),
       timeoutSeconds_(timeoutSeconds),
+      budget_(heldBytesBudget),
       pool_(pool),
       reader_(reader),
       sink_(std::move(sink)) {}
 
-int HarvestScheduler::HeldPageBound(int jobs) { return kHeldPagesPerJob * jobs; }
+std::size_t HarvestScheduler::HeldCost(const PageResult& page) {
+  // The page's node in its domain's held pages, and the domain's own state,
+  // which a held page keeps alive.
+  constexpr std::size_t kPageOverhead =
+      sizeof(HeldPage) + sizeof(DomainState) + 4 * sizeof(void*) + 2 * kAllocationOverhead;
+  std::size_t bytes = kPageOverhead + HeapBytes(page.request.domain) +
+                      HeapBytes(page.request.address) + HeapBytes(page.failure);
+  if (page.keywords.capacity() > 0) {
+    bytes += page.keywords.capacity() * sizeof(Text) + kAllocationOverhead;
+  }
+  for (const Text& keyword : page.keywords) bytes += HeapBytes(keyword);
+  return bytes;
+}
 
 bool HarvestScheduler::Run(const std::function<bool()>& carryOn, int tickMs) {
   Fill();
@@ -45,57 +61,79 @@ bool HarvestScheduler::Finished() const {
   return nextDomain_ == domains_.size() && started_.empty();
 }
 
+bool HarvestScheduler::WithinBudget() const {
+  return heldBytes_ + (static_cast<std::size_t>(reserved_) + 1) * kPageAllowance <= budget_;
+}
+
 void HarvestScheduler::Fill() {
   while (inFlight_ < jobs_) {
-    const bool withinBound = held_ + inFlight_ < bound_;
-    const bool canStart = nextDomain_ < domains_.size() && (started_.empty() || withinBound);
     // A new domain first while too few further pages are known to keep the
     // jobs busy: a job left waiting for first pages to tell what comes next
     // is what would make the run longer than its requests need.
-    if (canStart && knownFurtherPages_ < jobs_) {
-      started_.emplace_back();
-      started_.back().index = nextDomain_++;
-      Request(started_.back());
-      continue;
+    if (nextDomain_ < domains_.size() && knownFurtherPages_ < jobs_) {
+      // With nothing started, the new domain is the first unfinished one.
+      const bool first = started_.empty();
+      if (first || WithinBudget()) {
+        started_.emplace_back();
+        started_.back().index = nextDomain_++;
+        Request(started_.back(), !first);
+        continue;
+      }
     }
-    const auto waiting = std::find_if(started_.begin(), started_.end(), [](const DomainState& d) {
-      return d.firstPageRead && d.nextToRequest <= d.lastPage;
-    });
-    if (waiting == started_.end() || (waiting != started_.begin() && !withinBound)) return;
-    --knownFurtherPages_;
-    Request(*waiting);
+    if (withFurtherPages_.empty()) return;
+    DomainState& domain = started_[*withFurtherPages_.begin() - started_.front().index];
+    // The first unfinished domain with nothing in flight: its next page is
+    // the one delivery waits for, and it goes to the sink as soon as read.
+    const bool awaited = &domain == &started_.front() && domain.inFlight == 0;
+    if (!awaited && !WithinBudget()) return;
+    Request(domain, !awaited);
   }
 }
 
-void HarvestScheduler::Request(DomainState& domain) {
+void HarvestScheduler::Request(DomainState& domain, bool reserves) {
   const Text& name = domains_[domain.index];
   const int page = domain.nextToRequest++;
+  if (page > 1) {
+    --knownFurtherPages_;
+    if (domain.nextToRequest > domain.lastPage) withFurtherPages_.erase(domain.index);
+  }
   PageRequest pageRequest{name, page, RankPageAddress(hosts_.rankHost, name, page)};
   WebRequest request;  // every parameter not set here is left empty, as the window leaves it
   request.url = pageRequest.address;
   request.headerSet = kMobileHeaderSet;
   request.timeoutSeconds = timeoutSeconds_;
+  ++domain.inFlight;
   ++inFlight_;
-  pool_.Add(std::move(request), [this, index = domain.index, pageRequest = std::move(pageRequest)](
-                                    WebResponse&& response) mutable {
-    Read(index, std::move(pageRequest), std::move(response));
-  });
+  if (reserves) ++reserved_;
+  pool_.Add(std::move(request),
+            [this, index = domain.index, reserves,
+             pageRequest = std::move(pageRequest)](WebResponse&& response) mutable {
+              Read(index, reserves, std::move(pageRequest), std::move(response));
+            });
 }
 
-void HarvestScheduler::Read(std::size_t index, PageRequest&& page, WebResponse&& response) {
+void HarvestScheduler::Read(std::size_t index, bool reserves, PageRequest&& page,
+                            WebResponse&& response) {
   --inFlight_;
+  if (reserves) --reserved_;
   // Domains start in list order and leave from the front only, so a
   // domain's place in started_ follows from its index.
   DomainState& domain = started_[index - started_.front().index];
+  --domain.inFlight;
   PageResult result = reader_.Read(std::move(page), response);
   const int number = result.request.page;
   if (number == 1) {
     domain.firstPageRead = true;
-    domain.lastPage = 1 + std::max(0, result.furtherPages);
+    domain.lastPage = LastPageOfWalk(result);
     knownFurtherPages_ += domain.lastPage - 1;
+    if (domain.lastPage > 1) withFurtherPages_.insert(domain.index);
   }
-  domain.held.emplace(number, std::move(result));
-  ++held_;
+  // Further pages are asked for only once the first is read, so this is
+  // the domain's last page to come in.
+  if (++domain.pagesRead == domain.lastPage) ++domainsWaiting_;
+  const std::size_t cost = HeldCost(result);
+  heldBytes_ += cost;
+  domain.held.emplace(number, HeldPage{std::move(result), cost});
   Deliver();
   Fill();
 }
@@ -105,11 +143,12 @@ void HarvestScheduler::Deliver() {
     DomainState& first = started_.front();
     for (auto it = first.held.begin(); it != first.held.end() && it->first == first.nextToDeliver;
          it = first.held.erase(it)) {
-      --held_;
+      heldBytes_ -= it->second.cost;
       ++first.nextToDeliver;
-      sink_.page(std::move(it->second));
+      sink_.page(std::move(it->second.page));
     }
     if (!first.firstPageRead || first.nextToDeliver <= first.lastPage) return;
+    --domainsWaiting_;
     started_.pop_front();
     sink_.domainDone(++domainsDone_);
   }

@@ -1,28 +1,41 @@
 // The batch command's walk over a whole domain list, many requests at once.
 //
-// Each domain is walked as the window walks it (the first page, then pages
-// 2 to F + 1, F being the first page's further-page count), but its further
-// pages run at the same time as each other and as other domains' pages, up
-// to `jobs` requests in flight. Pages reach the sink in the window's order,
-// domain by domain and page by page, whatever order the answers come in.
+// Each domain is walked as the window walks it (the engine's LastPageOfWalk
+// says which pages follow the first), but its further pages run at the same
+// time as each other and as other domains' pages, up to `jobs` requests in
+// flight. Pages reach the sink in the window's order, domain by domain and
+// page by page, whatever order the answers come in.
 //
-// Memory is bounded by the jobs, not by the list: a page read before an
-// earlier one is held until the earlier ones have gone to the sink, and no
-// request starts while held pages and requests in flight reach
-// HeldPageBound(jobs), except for the first unfinished domain, whose pages
-// are the ones the held pages wait for. Further pages go to the earliest
-// domain first, so the held pages drain as early as they can; a new domain
-// starts first while fewer further pages are known than there are jobs, so
-// no job waits for a first page to tell what comes next.
+// A slow domain holds up no job: while the first unfinished domain waits for
+// its answers, every job goes on with later domains, and the pages they read
+// are held until every earlier page has gone to the sink. What bounds memory
+// is what held pages cost (their keywords, their addresses and a fixed
+// overhead each), not their number: a request that may add to the held pages
+// starts only while the held bytes, plus an allowance of kPageAllowance
+// for each such request in flight, stay within the budget. The first
+// unfinished domain, with none of its requests in flight, always gets its
+// next one (that page goes to the sink as soon as it is read, so it is never
+// held): the run always moves on, and with the budget reached the other jobs
+// wait for it. Held bytes stay
+// within the budget while no page costs more than the allowance; a larger
+// page can take them past by its excess, and no further request is let in
+// until delivery brings them back under.
+//
+// Further pages go to the earliest domain first, so the held pages drain as
+// early as they can; a new domain starts first while fewer further pages
+// are known than there are jobs, so no job waits for a first page to tell
+// what comes next.
 //
 // Not thread-safe: everything runs on the thread that calls Run, the sink
 // too.
 #ifndef RUZIDUZ_CLI_HARVEST_SCHEDULER_H_
 #define RUZIDUZ_CLI_HARVEST_SCHEDULER_H_
 
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "cli/request_pool.h"
@@ -37,12 +50,17 @@ struct HarvestSink {
 
 class HarvestScheduler {
  public:
+  // The held bytes a run allows by default: room for several thousand
+  // domains' keywords behind a slow one, well under the command's 64 MB.
+  static constexpr std::size_t kHeldBytesBudget = std::size_t{16} << 20;
+
   // domains, hosts, pool, reader and the sink must outlive the scheduler.
   // Each request is the window's: the page address, header set "1" and
-  // timeoutSeconds for each time-out.
+  // timeoutSeconds for each time-out. heldBytesBudget bounds the held pages
+  // as said above.
   HarvestScheduler(const std::vector<Text>& domains, const ServiceHosts& hosts, int jobs,
                    int timeoutSeconds, RequestPool& pool, RankingPageReader& reader,
-                   HarvestSink sink);
+                   HarvestSink sink, std::size_t heldBytesBudget = kHeldBytesBudget);
 
   // Requests and delivers every page. Between rounds of the pool, each at
   // most tickMs long, it asks carryOn whether to go on; false stops it at
@@ -50,33 +68,49 @@ class HarvestScheduler {
   // delivered.
   bool Run(const std::function<bool()>& carryOn, int tickMs);
 
-  // Pages held plus requests in flight past which no domain but the first
-  // unfinished one gets a request.
-  static int HeldPageBound(int jobs);
+  // What the pages read but not yet delivered cost now, in bytes.
+  std::size_t HeldBytes() const { return heldBytes_; }
+  // Domains read to their last page that wait for an earlier one to finish.
+  std::size_t DomainsWaiting() const { return domainsWaiting_; }
+
+  // What a page is taken to cost before it is read: well above a ranking
+  // page's keywords, which cost a few hundred bytes to a few kilobytes.
+  static constexpr std::size_t kPageAllowance = std::size_t{16} << 10;
+  // What a read page costs while it is held.
+  static std::size_t HeldCost(const PageResult& page);
 
  private:
+  struct HeldPage {
+    PageResult page;
+    std::size_t cost;  // HeldCost when it came in
+  };
+
   struct DomainState {
     std::size_t index;  // in the list
     bool firstPageRead = false;
-    int lastPage = 1;  // 1 + F once the first page is read
+    int lastPage = 1;  // LastPageOfWalk once the first page is read
     int nextToRequest = 1;
     int nextToDeliver = 1;
-    std::map<int, PageResult> held;  // read, waiting for an earlier page
+    int pagesRead = 0;
+    int inFlight = 0;
+    std::map<int, HeldPage> held;  // read, waiting for an earlier page
   };
 
   bool Finished() const;
   // Starts requests while the limits allow.
   void Fill();
-  void Request(DomainState& domain);
-  void Read(std::size_t index, PageRequest&& page, WebResponse&& response);
+  // Whether one more request that may add to the held pages fits the budget.
+  bool WithinBudget() const;
+  void Request(DomainState& domain, bool reserves);
+  void Read(std::size_t index, bool reserves, PageRequest&& page, WebResponse&& response);
   // Hands the first domains' ready pages to the sink, in order.
   void Deliver();
 
   const std::vector<Text>& domains_;
   const ServiceHosts& hosts_;
   const int jobs_;
-  const int bound_;
   const int timeoutSeconds_;
+  const std::size_t budget_;
   RequestPool& pool_;
   RankingPageReader& reader_;
   HarvestSink sink_;
@@ -85,8 +119,12 @@ class HarvestScheduler {
   std::size_t nextDomain_ = 0;
   std::size_t domainsDone_ = 0;
   int inFlight_ = 0;
-  int held_ = 0;
+  int reserved_ = 0;  // requests in flight holding an allowance of the budget
+  std::size_t heldBytes_ = 0;
+  std::size_t domainsWaiting_ = 0;
   int knownFurtherPages_ = 0;  // of started domains, not yet requested
+  // Indices of started domains with further pages not yet requested.
+  std::set<std::size_t> withFurtherPages_;
 };
 
 #endif  // RUZIDUZ_CLI_HARVEST_SCHEDULER_H_

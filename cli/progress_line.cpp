@@ -15,9 +15,10 @@ std::string ProgressText(const RunCounts& counts, double elapsedSeconds) {
   const double rate = elapsedSeconds > 0 ? static_cast<double>(counts.pages) / elapsedSeconds : 0;
   char text[200];
   std::snprintf(text, sizeof text,
-                "%zu/%zu domains  %zu pages  %zu keywords  %zu failed  %.1f s  %.1f pages/s",
-                counts.domainsDone, counts.domainsTotal, counts.pages, counts.keywords,
-                counts.failedPages, elapsedSeconds, rate);
+                "%zu/%zu domains  %zu waiting  %zu pages  %zu keywords  %zu failed  %.1f s  "
+                "%.1f pages/s",
+                counts.domainsDone, counts.domainsTotal, counts.domainsWaiting, counts.pages,
+                counts.keywords, counts.failedPages, elapsedSeconds, rate);
   return text;
 }
 

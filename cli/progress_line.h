@@ -13,9 +13,11 @@ struct RunCounts {
   std::size_t pages = 0;
   std::size_t keywords = 0;
   std::size_t failedPages = 0;
+  // Domains read to their end that wait for an earlier one to finish.
+  std::size_t domainsWaiting = 0;
 };
 
-// "12/200 domains  31 pages  402 keywords  1 failed  3.2 s  9.7 pages/s",
+// "12/200 domains  3 waiting  31 pages  402 keywords  1 failed  3.2 s  9.7 pages/s",
 // with no line break; the rate is 0 before any time has passed.
 std::string ProgressText(const RunCounts& counts, double elapsedSeconds);
 

@@ -21,6 +21,12 @@ using PageFetch = std::function<WebResponse(const PageRequest& request)>;
 // Receives each page's result.
 using PageSink = std::function<void(PageResult&& page)>;
 
+// The walk's rule for what follows a first page: pages 2 to the page this
+// gives. A first page that announced no further page, or gave nothing
+// (failed, empty or unconvertible, so no pager), gives 1: nothing follows.
+// Whoever walks a domain, one page at a time or many at once, asks this.
+int LastPageOfWalk(const PageResult& firstPage);
+
 // Walks domain on hosts.rankHost. A first page that gives nothing (failed,
 // empty or unconvertible) has no pager, so no further page is requested.
 void WalkDomain(const Text& domain, const ServiceHosts& hosts, RankingPageReader& reader,

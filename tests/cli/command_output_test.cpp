@@ -45,6 +45,25 @@ TEST_F(CommandTest, OrderDoesNotDependOnTheJobs) {
   EXPECT_EQ(sixteen.out, one.out);
 }
 
+TEST_F(CommandTest, HangingDomainsChangeNoByteWhateverTheJobs) {
+  // hang.test never answers: each runs into its time-out while the domains
+  // after it are read, and its failure line keeps its place on standard
+  // error as its (empty) output keeps its place on standard output.
+  std::vector<std::string> domains;
+  for (int i = 0; i < 40; ++i) {
+    domains.push_back(i % 13 == 0 ? "hang.test" : "site" + std::to_string(i) + ".example");
+  }
+  domains.push_back("pages12.test");
+  const std::string list = WriteFile("list.txt", Lines(domains));
+  const CliResult one = Run({"--tsv", "--timeout", "1", "-j", "1", list});
+  const CliResult sixteen = Run({"--tsv", "--timeout", "1", "-j", "16", list});
+  EXPECT_EQ(one.exitCode, 1) << one.err;
+  EXPECT_EQ(one.out, ExpectedOutput(domains, OutputFormat::kTsv, false));
+  EXPECT_EQ(sixteen.exitCode, 1) << sixteen.err;
+  EXPECT_EQ(sixteen.out, one.out);
+  EXPECT_EQ(sixteen.err, one.err);
+}
+
 TEST_F(CommandTest, DomainListForms) {
   const std::string expected = ExpectedOutput({"b.com", "x.cn"}, OutputFormat::kUtf8, false);
   static const struct {

@@ -1,7 +1,8 @@
 // The walk over a domain list with many requests in flight, driven by a
 // scripted pool that answers in whatever order a test picks: the pages must
 // come out as the window's one-at-a-time walk gives them, within the limits
-// on requests in flight and pages held.
+// on requests in flight and held bytes, and a slow domain must hold up no
+// other.
 #include "cli/harvest_scheduler.h"
 
 #include <gtest/gtest.h>
@@ -16,13 +17,17 @@
 namespace {
 
 // Pages of a scripted service: domain "dN" has 1 + N % 4 pages, "big" has
-// 300, "fail" has none (its transfers fail), and every page lists three
-// keywords that name it.
+// 60, "wide" 2, "fail" has none (its transfers fail). Every page lists
+// keywords that name it: three, or 1,000 on "wide", whose pages cost far more
+// than the scheduler allows for a page before reading it.
 int PagesOf(const Text& domain) {
   if (domain == "big") return 60;
+  if (domain == "wide") return 2;
   if (domain == "fail") return 0;
   return 1 + std::stoi(domain.substr(1)) % 4;
 }
+
+int KeywordsOf(const Text& domain) { return domain == "wide" ? 1000 : 3; }
 
 WebResponse Answer(const Text& address) {
   const Text prefix = "http://rank.example.com/baidu/";
@@ -32,9 +37,9 @@ WebResponse Answer(const Text& address) {
   const int page = pagePart.empty() ? 1 : std::stoi(pagePart);
   if (PagesOf(domain) == 0) return WebResponse{{}, 0, "Could not resolve host"};
   Text html;
-  for (const char* k : {"x", "y", "z"}) {
-    html +=
-        "<a href=\"http://keyword.example.com/k" + domain + "p" + std::to_string(page) + k + "/\">";
+  for (int k = 0; k < KeywordsOf(domain); ++k) {
+    html += "<a href=\"http://keyword.example.com/k" + domain + "p" + std::to_string(page) + "n" +
+            std::to_string(k) + "/\">";
   }
   for (int marker = 0; marker < PagesOf(domain); ++marker) html += "/position/\">";
   return WebResponse{ByteSet(html.begin(), html.end()), 200, {}};
@@ -129,22 +134,42 @@ std::vector<Delivered> WindowWalk(const std::vector<Text>& domains) {
 struct Outcome {
   bool complete = false;
   std::vector<Delivered> pages;
-  std::vector<std::size_t> domainsDone;  // as each domain finished
+  std::vector<std::size_t> domainsDone;   // as each domain finished
+  std::size_t mostHeldBytes = 0;          // looked at after every step
+  std::size_t waitingAtTheFirstPage = 0;  // domains read to the end by then
 };
 
+// Runs the scheduler over domains; watch, when given, runs after every step
+// (every round of the pool and every page delivered).
 Outcome Harvest(
     const std::vector<Text>& domains, int jobs, ScriptedPool& pool,
-    const std::function<bool()>& carryOn = [] { return true; }) {
+    const std::function<bool()>& carryOn = [] { return true; },
+    std::size_t budget = HarvestScheduler::kHeldBytesBudget,
+    const std::function<void(const HarvestScheduler&)>& watch = nullptr) {
   Outcome outcome;
   RankingPageReader reader;
   const ServiceHosts hosts;
+  HarvestScheduler* running = nullptr;
+  const auto step = [&] {
+    outcome.mostHeldBytes = std::max(outcome.mostHeldBytes, running->HeldBytes());
+    if (watch) watch(*running);
+  };
   HarvestScheduler scheduler(
       domains, hosts, jobs, 7, pool, reader,
       {[&](PageResult&& p) {
          outcome.pages.push_back({p.request.domain, p.request.page, p.keywords, p.failure});
+         if (outcome.pages.size() == 1) outcome.waitingAtTheFirstPage = running->DomainsWaiting();
+         step();
        },
-       [&](std::size_t done) { outcome.domainsDone.push_back(done); }});
-  outcome.complete = scheduler.Run(carryOn, 0);
+       [&](std::size_t done) { outcome.domainsDone.push_back(done); }},
+      budget);
+  running = &scheduler;
+  outcome.complete = scheduler.Run(
+      [&] {
+        step();
+        return carryOn();
+      },
+      0);
   return outcome;
 }
 
@@ -158,6 +183,7 @@ TEST(HarvestScheduler, PagesComeInTheWindowsOrderWhateverTheAnswerOrder) {
   std::vector<Text> domains = Domains(40);
   domains.insert(domains.begin() + 5, "fail");
   domains.insert(domains.begin() + 20, "big");
+  domains.insert(domains.begin() + 30, "wide");
   const std::vector<Delivered> expected = WindowWalk(domains);
   static const struct {
     const char* name;
@@ -197,37 +223,77 @@ TEST(HarvestScheduler, RequestsAreTheWindowsWithTheGivenTimeout) {
   }
 }
 
-// The first domain answers last: everything after it waits in memory, so
-// the bound on held pages is what stops new requests.
-TEST(HarvestScheduler, ASlowFirstDomainHoldsNoMoreThanTheBound) {
-  for (const int jobs : {1, 4, 16}) {
+// The first domain answers last, as a domain running into its time-out
+// does: every other domain is read meanwhile and waits for it, and the
+// output keeps the window's order.
+TEST(HarvestScheduler, ASlowFirstDomainHoldsUpNoOther) {
+  for (const int jobs : {2, 4, 16}) {
     SCOPED_TRACE("jobs " + std::to_string(jobs));
     std::vector<Text> domains = Domains(100);
     domains.insert(domains.begin(), "big");
     ScriptedPool pool(ScriptedPool::Order::kFirstQueued);
     pool.slow = "/big/";
-    std::size_t answeredBeforeTheFirstPage = 0;
-    bool firstPageIn = false;
-    RankingPageReader reader;
-    const ServiceHosts hosts;
-    std::vector<Delivered> pages;
-    HarvestScheduler scheduler(
-        domains, hosts, jobs, 20, pool, reader,
-        {[&](PageResult&& p) {
-           firstPageIn = true;
-           pages.push_back({p.request.domain, p.request.page, p.keywords, p.failure});
-         },
-         [](std::size_t) {}});
-    EXPECT_TRUE(scheduler.Run(
-        [&] {
-          if (!firstPageIn) answeredBeforeTheFirstPage = pool.requests.size();
-          return true;
-        },
-        0));
-    EXPECT_LE(answeredBeforeTheFirstPage,
-              static_cast<std::size_t>(HarvestScheduler::HeldPageBound(jobs)));
-    EXPECT_EQ(pages, WindowWalk(domains));
+    const Outcome outcome = Harvest(domains, jobs, pool);
+    EXPECT_EQ(outcome.waitingAtTheFirstPage, 100u);
+    EXPECT_TRUE(outcome.complete);
+    EXPECT_EQ(outcome.pages, WindowWalk(domains));
   }
+}
+
+// Behind a slow first domain the held pages grow until the budget stops
+// them; they never pass it, and the output keeps the window's order. With no
+// budget at all, the run still ends, one page at a time.
+TEST(HarvestScheduler, HeldBytesNeverPassTheBudget) {
+  std::vector<Text> domains = Domains(600);
+  domains.insert(domains.begin(), "big");
+  const std::vector<Delivered> expected = WindowWalk(domains);
+  static const struct {
+    const char* name;
+    std::size_t budget;
+  } budgets[] = {
+      {"none", 0},
+      {"four pages' allowance", 4 * HarvestScheduler::kPageAllowance},
+      {"forty pages' allowance", 40 * HarvestScheduler::kPageAllowance},
+  };
+  for (const auto& b : budgets) {
+    for (const auto order : {ScriptedPool::Order::kFirstQueued, ScriptedPool::Order::kRandom}) {
+      for (const int jobs : {1, 4, 16}) {
+        SCOPED_TRACE(std::string("budget ") + b.name + ", jobs " + std::to_string(jobs) +
+                     (order == ScriptedPool::Order::kRandom ? ", random" : ", first queued"));
+        ScriptedPool pool(order);
+        pool.slow = "/big/";
+        const Outcome outcome = Harvest(
+            domains, jobs, pool, [] { return true; }, b.budget);
+        EXPECT_LE(outcome.mostHeldBytes, b.budget);
+        // The budget is what held the requests back, not something else.
+        if (jobs > 1 && b.budget > 0) {
+          EXPECT_GT(outcome.mostHeldBytes, b.budget / 2);
+        }
+        EXPECT_TRUE(outcome.complete);
+        EXPECT_EQ(outcome.pages, expected);
+        EXPECT_LE(pool.maxQueued, static_cast<std::size_t>(jobs));
+      }
+    }
+  }
+}
+
+// A page costing more than the allowance takes the held bytes past a small
+// budget; the run still ends, in order, and holds nothing at its end.
+TEST(HarvestScheduler, APageBeyondItsAllowanceIsHeldAndDelivered) {
+  std::vector<Text> domains = Domains(30);
+  domains.insert(domains.begin() + 3, "wide");
+  domains.insert(domains.begin(), "big");
+  ScriptedPool pool(ScriptedPool::Order::kFirstQueued);
+  pool.slow = "/big/";
+  const std::size_t budget = 2 * HarvestScheduler::kPageAllowance;
+  std::size_t heldAtTheEnd = 1;
+  const Outcome outcome = Harvest(
+      domains, 8, pool, [] { return true; }, budget,
+      [&](const HarvestScheduler& scheduler) { heldAtTheEnd = scheduler.HeldBytes(); });
+  EXPECT_GT(outcome.mostHeldBytes, budget);
+  EXPECT_EQ(heldAtTheEnd, 0u);
+  EXPECT_TRUE(outcome.complete);
+  EXPECT_EQ(outcome.pages, WindowWalk(domains));
 }
 
 TEST(HarvestScheduler, StopsWhenToldAndGivesFalse) {

@@ -15,13 +15,13 @@ TEST(ProgressText, NamesEachCount) {
     const char* text;
   } cases[] = {
       {"at the start",
-       {0, 200, 0, 0, 0},
+       {0, 200, 0, 0, 0, 0},
        0,
-       "0/200 domains  0 pages  0 keywords  0 failed  0.0 s  0.0 pages/s"},
+       "0/200 domains  0 waiting  0 pages  0 keywords  0 failed  0.0 s  0.0 pages/s"},
       {"under way",
-       {12, 200, 31, 402, 1},
+       {12, 200, 31, 402, 1, 3},
        3.2,
-       "12/200 domains  31 pages  402 keywords  1 failed  3.2 s  9.7 pages/s"},
+       "12/200 domains  3 waiting  31 pages  402 keywords  1 failed  3.2 s  9.7 pages/s"},
   };
   for (const auto& c : cases) EXPECT_EQ(ProgressText(c.counts, c.seconds), c.text) << c.name;
 }

@@ -70,6 +70,8 @@ TEST(DomainWalk, FurtherPagesFollowTheFirstPagesMarkers) {
     }
     const Walked walked = Walk("d", script);
     ASSERT_EQ(walked.requested.size(), static_cast<size_t>(c.pagesRequested)) << c.name;
+    // The rule the batch command's scheduler asks for gives the same pages.
+    EXPECT_EQ(LastPageOfWalk(walked.pages[0]), c.pagesRequested) << c.name;
     for (int page = 1; page <= c.pagesRequested; ++page) {
       EXPECT_EQ(walked.requested[page - 1], Address("d", page)) << c.name;
       EXPECT_EQ(walked.pages[page - 1].request.page, page) << c.name;
@@ -125,6 +127,7 @@ TEST(DomainWalk, EachFailureIsReportedWithItsReason) {
     const Walked walked =
         Walk("d", {{Address("d", 1), c.first}, {Address("d", 2), Ok(Page({}, 0))}});
     ASSERT_EQ(walked.requested.size(), c.requests) << c.name;
+    EXPECT_EQ(LastPageOfWalk(walked.pages[0]), static_cast<int>(c.requests)) << c.name;
     EXPECT_EQ(walked.pages[0].failure, c.failure) << c.name;
     EXPECT_EQ(walked.pages[0].keywords.size(), c.keywords) << c.name;
   }
