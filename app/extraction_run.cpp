@@ -10,6 +10,7 @@
 #include "app/window_hosts.h"
 #include "harvest/domain_walk.h"
 #include "harvest/fetch_policy.h"
+#include "harvest/request_policy.h"
 #include "host/host.h"
 #include "text/gbk_literal.h"
 #include "web/web_access.h"
@@ -23,30 +24,18 @@ Text PageStatus(const Text& domain, int page) {
   return ConcatText(kDomainLabel, domain, kPageLabel, NumberToText(page));
 }
 
-// The window's request for a page: the mobile header set and 20-second
-// time-outs; every parameter not set here is left empty.
-WebRequest PageWebRequest(const PageRequest& page) {
-  static const Text kMobileHeaderSet = "1";
-  WebRequest request;
-  request.url = page.address;
-  request.headerSet = kMobileHeaderSet;
-  request.timeoutSeconds = 20;
-  return request;
-}
-
-// The window's fetch: names the page on the status line, then requests it.
-// Without a policy, once: WebAccess tells no reason for a failure, and its
-// empty body reads as an empty page. With one, through the policy, whose
-// waits are spent handling window events, so Esc ends the program even in a
-// long Retry-After pause.
+// The window's fetch: names the page on the status line, then requests it
+// as every page is requested (harvest/request_policy.h). Without a fetch
+// policy, once: WebAccess tells no reason for a failure, and its empty body
+// reads as an empty page. With one, through the policy, whose waits are
+// spent handling window events, so Esc ends the program even in a long
+// Retry-After pause.
 WebResponse FetchShowingStatus(const PageRequest& page, FetchPolicy* policy) {
   WriteText(Control::StatusLine, PageStatus(page.domain, page.page));
-  if (!policy) {
-    WebRequest request = PageWebRequest(page);
-    return WebResponse{WebAccess(request), 0, {}};
-  }
+  WebRequest request = PageWebRequest(page.address, kDefaultTimeoutSeconds);
+  if (!policy) return WebResponse{WebAccess(request), 0, {}};
   return FetchWithPolicy(
-      *policy, PageWebRequest(page), [](WebRequest& request) { return WebAccessResponse(request); },
+      *policy, request, [](WebRequest& attempt) { return WebAccessResponse(attempt); },
       [](std::chrono::milliseconds wait) {
         // DelayWithEvents takes an int of milliseconds; a policy wait is at
         // most a day, which fits.

@@ -13,21 +13,21 @@ std::optional<FetchSettings> gWindowFetchSettings;
 }  // namespace
 
 void LoadWindowHosts() {
-  const ServiceSettings settings = ReadServiceSettings(ServiceSettingsPath());
+  const Result<ServiceSettings> settings = ReadServiceSettings(ServiceSettingsPath());
   gWindowFetchSettings = FetchSettings{};
-  if (!settings.error.empty()) {
+  if (!settings) {
     std::fprintf(stderr, "ruziduz: settings not used, keeping %s and %s: %s\n", RankHost,
-                 KeywordHost, settings.error.c_str());
+                 KeywordHost, settings.reason().c_str());
     gWindowHosts = ServiceHosts{};
     return;
   }
-  gWindowHosts = settings.ApplyTo(ServiceHosts{});
+  gWindowHosts = settings->ApplyTo(ServiceHosts{});
   FetchSettings& fetch = *gWindowFetchSettings;
-  fetch.retries = settings.retries.value_or(fetch.retries);
-  fetch.retryMaxTimeSeconds = settings.retryMaxTimeSeconds.value_or(fetch.retryMaxTimeSeconds);
-  fetch.rate = settings.rate.value_or(fetch.rate);
-  if (settings.proxyList) {
-    Result<std::vector<ProxyAddress>> proxies = ReadProxyList(*settings.proxyList);
+  fetch.retries = settings->retries.value_or(fetch.retries);
+  fetch.retryMaxTimeSeconds = settings->retryMaxTimeSeconds.value_or(fetch.retryMaxTimeSeconds);
+  fetch.rate = settings->rate.value_or(fetch.rate);
+  if (settings->proxyList) {
+    Result<std::vector<ProxyAddress>> proxies = ReadProxyList(*settings->proxyList);
     if (proxies) {
       fetch.proxies = std::move(*proxies);
     } else {

@@ -1,7 +1,5 @@
 #include "cli/batch_command.h"
 
-#include <variant>
-
 #include "cli/batch_run.h"
 #include "cli/domain_list.h"
 #include "cli/options.h"
@@ -9,6 +7,7 @@
 #include "harvest/fetch_policy.h"
 #include "harvest/proxy_list.h"
 #include "harvest/service_settings.h"
+#include "text/held_converters.h"
 
 namespace {
 
@@ -30,24 +29,24 @@ struct RunChoices {
 // Each option, else the settings file, else the built-in value. A bad
 // settings file is refused even where an option overrides it, so a broken
 // file never goes unnoticed; so is a bad proxy list, naming its line.
-std::variant<RunChoices, std::string> Choose(const CliOptions& options) {
-  const ServiceSettings settings = ReadServiceSettings(ServiceSettingsPath());
-  if (!settings.error.empty()) return "settings file " + settings.error;
+Result<RunChoices> Choose(const CliOptions& options) {
+  const Result<ServiceSettings> settings = ReadServiceSettings(ServiceSettingsPath());
+  if (!settings) return Fail("settings file " + settings.reason());
   RunChoices choices;
-  choices.hosts = settings.ApplyTo(ServiceHosts{});
+  choices.hosts = settings->ApplyTo(ServiceHosts{});
   if (options.rankHost) choices.hosts.rankHost = *options.rankHost;
   if (options.keywordHost) choices.hosts.keywordHost = *options.keywordHost;
 
   FetchSettings& fetch = choices.fetch;
-  fetch.retries = options.retries.value_or(settings.retries.value_or(fetch.retries));
+  fetch.retries = options.retries.value_or(settings->retries.value_or(fetch.retries));
   fetch.retryMaxTimeSeconds = options.retryMaxTimeSeconds.value_or(
-      settings.retryMaxTimeSeconds.value_or(fetch.retryMaxTimeSeconds));
-  fetch.rate = options.rate.value_or(settings.rate.value_or(fetch.rate));
+      settings->retryMaxTimeSeconds.value_or(fetch.retryMaxTimeSeconds));
+  fetch.rate = options.rate.value_or(settings->rate.value_or(fetch.rate));
   const std::optional<std::string> proxyList =
-      options.proxyList ? options.proxyList : settings.proxyList;
+      options.proxyList ? options.proxyList : settings->proxyList;
   if (proxyList) {
     Result<std::vector<ProxyAddress>> proxies = ReadProxyList(*proxyList);
-    if (!proxies) return "proxy list " + proxies.reason();
+    if (!proxies) return Fail("proxy list " + proxies.reason());
     fetch.proxies = std::move(*proxies);
   }
   return choices;
@@ -60,35 +59,31 @@ int RunBatchCommand(const std::vector<std::string>& args) {
   // cleanly.
   InstallInterruptHandlers();
 
-  const std::variant<CliOptions, OptionError> parsed = ParseOptions(args);
-  if (const auto* error = std::get_if<OptionError>(&parsed)) {
-    return Refuse(error->message + "\nTry '" + kProgram + " --help'.");
-  }
-  const CliOptions& options = std::get<CliOptions>(parsed);
-  std::string error;
+  const Result<CliOptions> parsed = ParseOptions(args);
+  if (!parsed) return Refuse(parsed.reason() + "\nTry '" + kProgram + " --help'.");
+  const CliOptions& options = *parsed;
   if (options.action == CliOptions::Action::kHelp) {
-    return WriteStandardOutput(HelpText(), &error) ? kExitAllRead : Refuse(error);
+    const Status written = WriteStandardOutput(HelpText());
+    return written ? kExitAllRead : Refuse(written.reason());
   }
   if (options.action == CliOptions::Action::kVersion) {
-    return WriteStandardOutput(std::string(kProgram) + " " + RUZIDUZ_VERSION + "\n", &error)
-               ? kExitAllRead
-               : Refuse(error);
+    const Status written =
+        WriteStandardOutput(std::string(kProgram) + " " + RUZIDUZ_VERSION + "\n");
+    return written ? kExitAllRead : Refuse(written.reason());
   }
 
-  const std::variant<RunChoices, std::string> choices = Choose(options);
-  if (const auto* message = std::get_if<std::string>(&choices)) return Refuse(*message);
+  const Result<RunChoices> choices = Choose(options);
+  if (!choices) return Refuse(choices.reason());
 
-  KeepConvertersLoaded();
-  std::string bytes;
-  if (!ReadWholeInput(options.input, &bytes, &error)) {
-    return Interrupted() ? kExitInterrupted : Refuse(error);
+  HoldConverters();
+  Result<std::string> bytes = ReadWholeInput(options.input);
+  if (!bytes) return Interrupted() ? kExitInterrupted : Refuse(bytes.reason());
+  const Result<std::vector<Text>> domains = ParseDomainList(*bytes);
+  if (!domains) {
+    return Refuse((options.input == "-" ? "standard input" : options.input) + ": " +
+                  domains.reason());
   }
-  const DomainList list = ParseDomainList(bytes);
-  if (!list.error.empty()) {
-    return Refuse((options.input == "-" ? "standard input" : options.input) + ": " + list.error);
-  }
-  bytes = std::string();  // the list is all that is needed from here on
+  *bytes = std::string();  // the list is all that is needed from here on
 
-  const RunChoices& chosen = std::get<RunChoices>(choices);
-  return RunHarvest(options, chosen.hosts, chosen.fetch, list.domains);
+  return RunHarvest(options, choices->hosts, choices->fetch, *domains);
 }

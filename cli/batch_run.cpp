@@ -25,19 +25,19 @@ constexpr std::size_t kWriteThreshold = 1 << 20;
 // Standard output, written as the run goes, or a file replaced at its end.
 class Destination {
  public:
-  bool Open(const std::optional<std::string>& path, std::string* error) {
+  Status Open(const std::optional<std::string>& path) {
     toTerminal_ = !path && IsTerminal(StandardStream::kOutput);
-    if (!path) return true;
-    return file_.emplace().Create(*path, error);
+    if (!path) return {};
+    return file_.emplace().Create(*path);
   }
   // Whether the keywords go to the terminal that may show the progress line.
   bool ToTerminal() const { return toTerminal_; }
-  bool Write(std::string_view bytes, std::string* error) {
-    if (bytes.empty()) return true;
-    return file_ ? file_->Write(bytes, error) : WriteStandardOutput(bytes, error);
+  Status Write(std::string_view bytes) {
+    if (bytes.empty()) return {};
+    return file_ ? file_->Write(bytes) : WriteStandardOutput(bytes);
   }
   // Puts a file in place of the old one.
-  bool Finish(std::string* error) { return !file_ || file_->Commit(error); }
+  Status Finish() { return file_ ? file_->Commit() : Status(); }
 
  private:
   std::optional<ReplacementFile> file_;
@@ -82,7 +82,7 @@ class RunReport {
   // Whether the run goes on; redraws the progress line when it is due,
   // with the domains that wait for an earlier one now.
   bool CarryOn(std::size_t domainsWaiting) {
-    if (Interrupted() || writeFailed_) return false;
+    if (Interrupted() || !write_) return false;
     counts_.domainsWaiting = domainsWaiting;
     counts_.retries = policy_.Retries();
     counts_.rate = policy_.Rate();
@@ -99,9 +99,9 @@ class RunReport {
     counts_.rate = policy_.Rate();
     if (showProgress_) WriteStandardError(progress_.Finish(counts_, ProgressLine::Clock::now()));
     if (Interrupted()) return kExitInterrupted;
-    if (!writeFailed_) writeFailed_ = !destination_.Finish(&writeError_);
-    if (writeFailed_) {
-      if (!writeError_.empty()) WriteStandardError("ruziduz-cli: " + writeError_ + "\n");
+    if (write_) write_ = destination_.Finish();
+    if (!write_) {
+      if (!write_.reason().empty()) WriteStandardError("ruziduz-cli: " + write_.reason() + "\n");
       return kExitUsage;
     }
     return counts_.failedPages > 0 ? kExitSomeFailed : kExitAllRead;
@@ -113,9 +113,9 @@ class RunReport {
   }
 
   void WritePending() {
-    if (writeFailed_ || pending_.empty()) return;
+    if (!write_ || pending_.empty()) return;
     if (destination_.ToTerminal()) ClearProgress();
-    writeFailed_ = !destination_.Write(pending_, &writeError_);
+    write_ = destination_.Write(pending_);
     pending_.clear();
   }
 
@@ -126,8 +126,9 @@ class RunReport {
   const bool showProgress_;
   RunCounts counts_;
   std::string pending_;
-  bool writeFailed_ = false;
-  std::string writeError_;  // why the first failed write failed; may be empty
+  // The first failed write, whose reason may be empty (standard output's
+  // reader has gone); nothing is written after it.
+  Status write_;
 };
 
 }  // namespace
@@ -135,9 +136,8 @@ class RunReport {
 int RunHarvest(const CliOptions& options, const ServiceHosts& hosts, const FetchSettings& fetch,
                const std::vector<Text>& domains) {
   Destination destination;
-  std::string error;
-  if (!destination.Open(options.output, &error)) {
-    WriteStandardError("ruziduz-cli: " + error + "\n");
+  if (Status opened = destination.Open(options.output); !opened) {
+    WriteStandardError("ruziduz-cli: " + opened.reason() + "\n");
     return kExitUsage;
   }
   // Seeded once per run, so that two runs do not wait in step.

@@ -1,18 +1,18 @@
 #include "cli/domain_list.h"
 
-#include <algorithm>
+#include <optional>
+
+#include "text/unicode_text.h"
 
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-const Text kInputEncoding = "UTF-8";
-const Text kDomainEncoding = "GB18030";
 
 }  // namespace
 
-DomainList ParseDomainList(std::string_view bytes) {
+Result<std::vector<Text>> ParseDomainList(std::string_view bytes) {
   if (bytes.starts_with(kByteOrderMark)) bytes.remove_prefix(kByteOrderMark.size());
-  DomainList list;
+  std::vector<Text> domains;
   int lineNumber = 0;
   while (!bytes.empty()) {
     ++lineNumber;
@@ -26,21 +26,11 @@ DomainList ParseDomainList(std::string_view bytes) {
     bytes.remove_prefix(next);
     if (line.empty()) continue;
 
-    // GB18030 holds every Unicode character, so a failed conversion means
-    // the line is not UTF-8: a stray byte, a cut-off sequence, an overlong
-    // form or a surrogate.
-    bool converted = false;
-    const ByteSet gb18030 = ConvertEncoding(ByteSet(line.begin(), line.end()), kInputEncoding,
-                                            kDomainEncoding, &converted);
-    if (!converted) return DomainList{{}, "line " + std::to_string(lineNumber) + " is not UTF-8"};
-    Text domain(gb18030.begin(), gb18030.end());
-    std::erase(domain, '\0');
-    if (!domain.empty()) list.domains.push_back(std::move(domain));
+    std::optional<Text> domain = TextFromUtf8(line);
+    if (!domain) return Fail("line " + std::to_string(lineNumber) + " is not UTF-8");
+    if (!domain->empty()) domains.push_back(std::move(*domain));
   }
-  return list;
+  return domains;
 }
 
-std::string DomainUtf8(const Text& domain) {
-  const ByteSet utf8 = ConvertEncoding(TextToBytes(domain), kDomainEncoding, kInputEncoding);
-  return std::string(utf8.begin(), utf8.end());
-}
+std::string DomainUtf8(const Text& domain) { return ShownUtf8(domain); }

@@ -16,16 +16,12 @@
 #include <string_view>
 #include <vector>
 
+#include "harvest/result.h"
 #include "text/text.h"
 
-struct DomainList {
-  std::vector<Text> domains;  // GB18030, in list order
-  // Empty when every line was read; otherwise "line N is not UTF-8" for the
-  // first bad line, and domains is empty.
-  std::string error;
-};
-
-DomainList ParseDomainList(std::string_view bytes);
+// The domains in their GB18030 form, in list order. A list with a line that
+// is not UTF-8 fails with "line N is not UTF-8" for the first such line.
+Result<std::vector<Text>> ParseDomainList(std::string_view bytes);
 
 // A domain Text back in UTF-8, as the user wrote it (for messages and the TSV
 // column).

@@ -4,11 +4,9 @@
 #include <utility>
 
 #include "harvest/page_address.h"
+#include "harvest/request_policy.h"
 
 namespace {
-
-// The window's header set: the mobile one.
-const Text kMobileHeaderSet = "1";
 
 // What the allocator keeps beside each block it hands out.
 constexpr std::size_t kAllocationOverhead = 16;
@@ -98,10 +96,7 @@ void HarvestScheduler::Request(DomainState& domain, bool reserves) {
     if (domain.nextToRequest > domain.lastPage) withFurtherPages_.erase(domain.index);
   }
   PageRequest pageRequest{name, page, RankPageAddress(hosts_.rankHost, name, page)};
-  WebRequest request;  // every parameter not set here is left empty, as the window leaves it
-  request.url = pageRequest.address;
-  request.headerSet = kMobileHeaderSet;
-  request.timeoutSeconds = timeoutSeconds_;
+  WebRequest request = PageWebRequest(pageRequest.address, timeoutSeconds_);
   ++domain.inFlight;
   ++inFlight_;
   if (reserves) ++reserved_;

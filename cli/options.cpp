@@ -1,10 +1,12 @@
 #include "cli/options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <functional>
 
 #include "harvest/fetch_policy.h"
 #include "harvest/service_settings.h"
+#include "text/ascii_case.h"
 
 namespace {
 
@@ -14,9 +16,7 @@ constexpr int kMaxTimeoutSeconds = 86400;
 // nothing after it ("8x" and "+8" are refused, which atoi would take).
 std::optional<int> NumberIn(const std::string& text, int min, int max) {
   if (text.empty() || text.size() > 9) return std::nullopt;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-  }
+  if (!std::all_of(text.begin(), text.end(), IsAsciiDigit)) return std::nullopt;
   int value = 0;
   std::from_chars(text.data(), text.data() + text.size(), value);
   if (value < min || value > max) return std::nullopt;
@@ -26,117 +26,111 @@ std::optional<int> NumberIn(const std::string& text, int min, int max) {
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 // One option: its names, whether it takes a value, and what it does with it
-// (a flag's handler gets an empty value). A handler gives an error message
-// without the option's name, or nothing.
+// (a flag's handler gets an empty value). A handler's failure gives the
+// reason without the option's name.
 struct OptionDefinition {
   char shortName;  // 0: none
   const char* longName;
   bool takesValue;
-  std::function<std::optional<std::string>(CliOptions&, const std::string&)> apply;
+  std::function<Status(CliOptions&, const std::string&)> apply;
 };
 
 const std::vector<OptionDefinition>& Definitions() {
-  using Result = std::optional<std::string>;
   static const std::vector<OptionDefinition> definitions = {
       {'o', "output", true,
-       [](CliOptions& o, const std::string& v) -> Result {
-         if (v.empty()) return "needs a file name";
+       [](CliOptions& o, const std::string& v) -> Status {
+         if (v.empty()) return Fail("needs a file name");
          o.output = v;
          if (v == "-") o.output.reset();
-         return std::nullopt;
+         return {};
        }},
       {0, "utf8", false,
-       [](CliOptions& o, const std::string&) -> Result {
+       [](CliOptions& o, const std::string&) -> Status {
          // --tsv is UTF-8 already, so --utf8 beside it changes nothing.
          if (o.format != OutputFormat::kTsv) o.format = OutputFormat::kUtf8;
-         return std::nullopt;
+         return {};
        }},
       {0, "tsv", false,
-       [](CliOptions& o, const std::string&) -> Result {
+       [](CliOptions& o, const std::string&) -> Status {
          o.format = OutputFormat::kTsv;
-         return std::nullopt;
+         return {};
        }},
       {0, "unique", false,
-       [](CliOptions& o, const std::string&) -> Result {
+       [](CliOptions& o, const std::string&) -> Status {
          o.unique = true;
-         return std::nullopt;
+         return {};
        }},
       {'j', "jobs", true,
-       [](CliOptions& o, const std::string& v) -> Result {
+       [](CliOptions& o, const std::string& v) -> Status {
          const std::optional<int> jobs = NumberIn(v, 1, kMaxJobs);
-         if (!jobs) return Quoted(v) + " is not a number from 1 to " + std::to_string(kMaxJobs);
+         if (!jobs)
+           return Fail(Quoted(v) + " is not a number from 1 to " + std::to_string(kMaxJobs));
          o.jobs = *jobs;
-         return std::nullopt;
+         return {};
        }},
       {0, "timeout", true,
-       [](CliOptions& o, const std::string& v) -> Result {
+       [](CliOptions& o, const std::string& v) -> Status {
          const std::optional<int> seconds = NumberIn(v, 1, kMaxTimeoutSeconds);
          if (!seconds) {
-           return Quoted(v) + " is not a number of seconds from 1 to " +
-                  std::to_string(kMaxTimeoutSeconds);
+           return Fail(Quoted(v) + " is not a number of seconds from 1 to " +
+                       std::to_string(kMaxTimeoutSeconds));
          }
          o.timeoutSeconds = *seconds;
-         return std::nullopt;
+         return {};
        }},
       {0, "rank-host", true,
-       [](CliOptions& o, const std::string& v) -> Result {
-         if (!IsRankHostName(v)) {
-           return Quoted(v) +
-                  " is not a host name (letters, digits, dots, hyphens, an optional "
-                  ":port)";
-         }
+       [](CliOptions& o, const std::string& v) -> Status {
+         if (Status host = CheckRankHost(v); !host) return host;
          o.rankHost = v;
-         return std::nullopt;
+         return {};
        }},
       {0, "keyword-host", true,
-       [](CliOptions& o, const std::string& v) -> Result {
-         if (!IsKeywordHostName(v)) {
-           return Quoted(v) + " is not a host name (letters, digits, dots, hyphens)";
-         }
+       [](CliOptions& o, const std::string& v) -> Status {
+         if (Status host = CheckKeywordHost(v); !host) return host;
          o.keywordHost = v;
-         return std::nullopt;
+         return {};
        }},
       {0, "retries", true,
-       [](CliOptions& o, const std::string& v) -> Result {
-         const ::Result<int> retries = ParseRetries(v);
-         if (!retries) return retries.reason();
+       [](CliOptions& o, const std::string& v) -> Status {
+         const Result<int> retries = ParseRetries(v);
+         if (!retries) return retries.failure();
          o.retries = *retries;
-         return std::nullopt;
+         return {};
        }},
       {0, "retry-max-time", true,
-       [](CliOptions& o, const std::string& v) -> Result {
-         const ::Result<int> seconds = ParseRetryMaxTime(v);
-         if (!seconds) return seconds.reason();
+       [](CliOptions& o, const std::string& v) -> Status {
+         const Result<int> seconds = ParseRetryMaxTime(v);
+         if (!seconds) return seconds.failure();
          o.retryMaxTimeSeconds = *seconds;
-         return std::nullopt;
+         return {};
        }},
       {0, "rate", true,
-       [](CliOptions& o, const std::string& v) -> Result {
-         const ::Result<double> rate = ParseRate(v);
-         if (!rate) return rate.reason();
+       [](CliOptions& o, const std::string& v) -> Status {
+         const Result<double> rate = ParseRate(v);
+         if (!rate) return rate.failure();
          o.rate = *rate;
-         return std::nullopt;
+         return {};
        }},
       {0, "proxy-list", true,
-       [](CliOptions& o, const std::string& v) -> Result {
-         if (v.empty()) return "needs a file name";
+       [](CliOptions& o, const std::string& v) -> Status {
+         if (v.empty()) return Fail("needs a file name");
          o.proxyList = v;
-         return std::nullopt;
+         return {};
        }},
       {'q', "quiet", false,
-       [](CliOptions& o, const std::string&) -> Result {
+       [](CliOptions& o, const std::string&) -> Status {
          o.quiet = true;
-         return std::nullopt;
+         return {};
        }},
       {'h', "help", false,
-       [](CliOptions& o, const std::string&) -> Result {
+       [](CliOptions& o, const std::string&) -> Status {
          o.action = CliOptions::Action::kHelp;
-         return std::nullopt;
+         return {};
        }},
       {0, "version", false,
-       [](CliOptions& o, const std::string&) -> Result {
+       [](CliOptions& o, const std::string&) -> Status {
          if (o.action != CliOptions::Action::kHelp) o.action = CliOptions::Action::kVersion;
-         return std::nullopt;
+         return {};
        }},
   };
   return definitions;
@@ -161,27 +155,27 @@ class Parser {
  public:
   explicit Parser(const std::vector<std::string>& args) : args_(args) {}
 
-  std::variant<CliOptions, OptionError> Run() {
+  Result<CliOptions> Run() {
     bool optionsEnded = false;
     std::optional<std::string> input;
     while (next_ < args_.size()) {
       const std::string& arg = args_[next_++];
-      std::optional<std::string> error;
+      Status step;
       if (!optionsEnded && arg == "--") {
         optionsEnded = true;
       } else if (!optionsEnded && arg.starts_with("--")) {
-        error = Long(arg);
+        step = Long(arg);
       } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
-        error = ShortCluster(arg);
+        step = ShortCluster(arg);
       } else if (input) {
-        error = "unexpected argument " + Quoted(arg) + ": one DOMAINS_FILE at most";
+        step = Fail("unexpected argument " + Quoted(arg) + ": one DOMAINS_FILE at most");
       } else if (arg.empty()) {
         // As -o "": an empty name names no file; "-" is standard input.
-        error = "DOMAINS_FILE: an empty argument names no file (\"-\" reads standard input)";
+        step = Fail("DOMAINS_FILE: an empty argument names no file (\"-\" reads standard input)");
       } else {
         input = arg;
       }
-      if (error) return OptionError{*error};
+      if (!step) return step.failure();
     }
     if (input) options_.input = *input;
     return options_;
@@ -189,15 +183,15 @@ class Parser {
 
  private:
   // "--name" or "--name=value".
-  std::optional<std::string> Long(const std::string& arg) {
+  Status Long(const std::string& arg) {
     const std::size_t equals = arg.find('=');
     const std::string name =
         arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
     const OptionDefinition* definition = FindLong(name);
-    if (!definition) return "unknown option " + Quoted("--" + name);
+    if (!definition) return Fail("unknown option " + Quoted("--" + name));
     const std::string shown = "option --" + name;
     if (!definition->takesValue) {
-      if (equals != std::string::npos) return shown + " takes no value";
+      if (equals != std::string::npos) return Fail(shown + " takes no value");
       return Apply(*definition, shown, "");
     }
     if (equals != std::string::npos) return Apply(*definition, shown, arg.substr(equals + 1));
@@ -206,31 +200,32 @@ class Parser {
 
   // "-q", "-j8", "-qj 8": flags until one that takes a value, which takes the
   // rest of the argument or, when nothing is left, the next argument.
-  std::optional<std::string> ShortCluster(const std::string& arg) {
+  Status ShortCluster(const std::string& arg) {
     for (std::size_t i = 1; i < arg.size(); ++i) {
       const OptionDefinition* definition = FindShort(arg[i]);
-      if (!definition) return "unknown option " + Quoted(std::string("-") + arg[i]);
+      if (!definition) return Fail("unknown option " + Quoted(std::string("-") + arg[i]));
       const std::string shown = std::string("option -") + arg[i];
       if (!definition->takesValue) {
-        if (auto error = Apply(*definition, shown, "")) return error;
+        if (Status applied = Apply(*definition, shown, ""); !applied) return applied;
         continue;
       }
       if (i + 1 < arg.size()) return Apply(*definition, shown, arg.substr(i + 1));
       return ApplyNext(*definition, shown);
     }
-    return std::nullopt;
+    return {};
   }
 
-  std::optional<std::string> ApplyNext(const OptionDefinition& definition,
-                                       const std::string& shown) {
-    if (next_ >= args_.size()) return shown + " needs a value";
+  Status ApplyNext(const OptionDefinition& definition, const std::string& shown) {
+    if (next_ >= args_.size()) return Fail(shown + " needs a value");
     return Apply(definition, shown, args_[next_++]);
   }
 
-  std::optional<std::string> Apply(const OptionDefinition& definition, const std::string& shown,
-                                   const std::string& value) {
-    if (auto error = definition.apply(options_, value)) return shown + ": " + *error;
-    return std::nullopt;
+  Status Apply(const OptionDefinition& definition, const std::string& shown,
+               const std::string& value) {
+    if (Status applied = definition.apply(options_, value); !applied) {
+      return Fail(shown + ": " + applied.reason());
+    }
+    return {};
   }
 
   const std::vector<std::string>& args_;
@@ -240,9 +235,7 @@ class Parser {
 
 }  // namespace
 
-std::variant<CliOptions, OptionError> ParseOptions(const std::vector<std::string>& args) {
-  return Parser(args).Run();
-}
+Result<CliOptions> ParseOptions(const std::vector<std::string>& args) { return Parser(args).Run(); }
 
 std::string HelpText() {
   return R"(Usage: ruziduz-cli [OPTIONS] [DOMAINS_FILE]
@@ -283,7 +276,7 @@ Other:
       --version       the version
 
 Exit status: 0 every page was read; 1 some page failed after its tries (each
-is named on standard error); 2 a usage error, unreadable input or unwritable output;
-130 interrupted.
+is named on standard error); 2 a usage error, bad settings, unreadable input or
+unwritable output; 130 interrupted.
 )";
 }

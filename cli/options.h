@@ -10,8 +10,10 @@
 
 #include <optional>
 #include <string>
-#include <variant>
 #include <vector>
+
+#include "harvest/request_policy.h"
+#include "harvest/result.h"
 
 enum class OutputFormat {
   kGbk,   // GBK, each keyword followed by CR LF: the window's export
@@ -26,8 +28,8 @@ struct CliOptions {
   std::optional<std::string> output;  // absent: standard output
   OutputFormat format = OutputFormat::kGbk;
   bool unique = false;
-  int jobs = 4;             // requests in flight, 1..64
-  int timeoutSeconds = 20;  // each of the four request time-outs
+  int jobs = 4;                                 // requests in flight, 1..kMaxJobs
+  int timeoutSeconds = kDefaultTimeoutSeconds;  // each of the four request time-outs
   std::optional<std::string> rankHost;
   std::optional<std::string> keywordHost;
   bool quiet = false;
@@ -39,17 +41,11 @@ struct CliOptions {
   std::optional<std::string> proxyList;
 };
 
-inline constexpr int kMaxJobs = 64;
-
-// A command line that cannot run: the message names the option or argument
-// ("option -j: \"0\" is not a number from 1 to 64").
-struct OptionError {
-  std::string message;
-};
-
 // Parses the arguments after the program name. --help and --version win over
-// every other option once the whole line parses.
-std::variant<CliOptions, OptionError> ParseOptions(const std::vector<std::string>& args);
+// every other option once the whole line parses. A command line that cannot
+// run fails, the reason naming the option or argument
+// ("option -j: \"0\" is not a number from 1 to 64").
+Result<CliOptions> ParseOptions(const std::vector<std::string>& args);
 
 // The text --help prints, ending in a line break.
 std::string HelpText();

@@ -2,13 +2,15 @@
 // header: signals, terminals, the standard streams and replacing a file. A
 // port to another system replaces platform_posix.cpp alone.
 //
-// Functions that can fail give false and a message (the system's reason,
-// "No space left on device") in *error.
+// Functions that can fail say why in their failure: what was being done and
+// the system's reason ("cannot write out.txt: No space left on device").
 #ifndef RUZIDUZ_CLI_PLATFORM_H_
 #define RUZIDUZ_CLI_PLATFORM_H_
 
 #include <string>
 #include <string_view>
+
+#include "harvest/result.h"
 
 // From here on SIGINT and SIGTERM no longer end the process: they set the
 // flag Interrupted() reads and cut short a blocking read or write, so the
@@ -20,20 +22,14 @@ bool Interrupted();
 enum class StandardStream { kOutput, kError };
 bool IsTerminal(StandardStream stream);
 
-// Keeps the converters to and from GBK and GB18030 loaded until the process
-// ends. Each conversion opens and closes its own converter, and the C
-// library loads a converter's module at the first open and unloads it at the
-// last close: files opened, mapped and unmapped for every page otherwise.
-void KeepConvertersLoaded();
-
 // The whole of the file at path, or of standard input for "-". An
 // interruption makes it fail.
-bool ReadWholeInput(const std::string& path, std::string* bytes, std::string* error);
+Result<std::string> ReadWholeInput(const std::string& path);
 
 // Writes every byte, going on after a signal unless it was an interruption.
 // When the reader of a pipe has gone (`ruziduz-cli | head`) it fails with an
-// empty message: the reader chose to stop, which is nothing to complain of.
-bool WriteStandardOutput(std::string_view bytes, std::string* error);
+// empty reason: the reader chose to stop, which is nothing to complain of.
+Status WriteStandardOutput(std::string_view bytes);
 // Best effort: a failure to write a message has nowhere to go.
 void WriteStandardError(std::string_view bytes);
 
@@ -45,11 +41,11 @@ void WriteStandardError(std::string_view bytes);
 // file's permissions, or those a new file gets from the umask.
 class ReplacementFile {
  public:
-  // Creates the temporary file; false when path is a folder or its folder
+  // Creates the temporary file; fails when path is a folder or its folder
   // does not take a new file.
-  bool Create(const std::string& path, std::string* error);
-  bool Write(std::string_view bytes, std::string* error);
-  bool Commit(std::string* error);
+  Status Create(const std::string& path);
+  Status Write(std::string_view bytes);
+  Status Commit();
   ~ReplacementFile();
 
   const std::string& temporaryPath() const { return temporaryPath_; }

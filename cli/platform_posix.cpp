@@ -1,14 +1,12 @@
-// POSIX: sigaction, isatty, iconv, read/write on descriptors, mkstemp, fsync
+// POSIX: sigaction, isatty, read/write on descriptors, mkstemp, fsync
 // and rename.
 #include <fcntl.h>
-#include <iconv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <vector>
 
 #include "cli/platform.h"
 
@@ -20,10 +18,8 @@ void OnInterrupt(int) { interrupted = 1; }
 
 std::string SystemReason() { return std::strerror(errno); }
 
-bool Fail(std::string* error, const std::string& what) {
-  *error = what + ": " + SystemReason();
-  return false;
-}
+// The failure of what was being done, with errno's reason.
+Failure SystemFailure(const std::string& what) { return Fail(what + ": " + SystemReason()); }
 
 // EINTR after an interruption ends the transfer; after any other signal the
 // call is made again.
@@ -89,89 +85,71 @@ bool IsTerminal(StandardStream stream) {
   return isatty(stream == StandardStream::kOutput ? STDOUT_FILENO : STDERR_FILENO) == 1;
 }
 
-void KeepConvertersLoaded() {
-  // Open converters hold their modules; these are closed at exit.
-  static const struct Converters {
-    Converters() {
-      for (const char* encoding : {"GBK", "GB18030"}) open.push_back(iconv_open(encoding, "UTF-8"));
-    }
-    ~Converters() {
-      for (const iconv_t converter : open) {
-        if (converter != reinterpret_cast<iconv_t>(-1)) iconv_close(converter);
-      }
-    }
-    std::vector<iconv_t> open;
-  } converters;
-}
-
-bool ReadWholeInput(const std::string& path, std::string* bytes, std::string* error) {
+Result<std::string> ReadWholeInput(const std::string& path) {
+  std::string bytes;
   if (path == "-") {
-    return ReadAll(STDIN_FILENO, bytes) || Fail(error, "cannot read standard input");
+    if (!ReadAll(STDIN_FILENO, &bytes)) return SystemFailure("cannot read standard input");
+    return bytes;
   }
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return Fail(error, "cannot open " + path);
-  const bool read = ReadAll(fd, bytes);
+  if (fd < 0) return SystemFailure("cannot open " + path);
+  const bool read = ReadAll(fd, &bytes);
   const int readErrno = errno;
   close(fd);
   errno = readErrno;
-  return read || Fail(error, "cannot read " + path);
+  if (!read) return SystemFailure("cannot read " + path);
+  return bytes;
 }
 
-bool WriteStandardOutput(std::string_view bytes, std::string* error) {
-  if (WriteAll(STDOUT_FILENO, bytes)) return true;
-  if (errno == EPIPE) {
-    error->clear();
-    return false;
-  }
-  return Fail(error, "cannot write standard output");
+Status WriteStandardOutput(std::string_view bytes) {
+  if (WriteAll(STDOUT_FILENO, bytes)) return {};
+  if (errno == EPIPE) return Fail("");
+  return SystemFailure("cannot write standard output");
 }
 
 void WriteStandardError(std::string_view bytes) { WriteAll(STDERR_FILENO, bytes); }
 
-bool ReplacementFile::Create(const std::string& path, std::string* error) {
+Status ReplacementFile::Create(const std::string& path) {
   path_ = path;
   const std::string folder = FolderOf(path);
   const std::string name = path.substr(path.rfind('/') + 1);
   struct stat existing {};
   const bool exists = stat(path.c_str(), &existing) == 0;
-  if (exists && S_ISDIR(existing.st_mode)) {
-    *error = "cannot write " + path + ": it is a folder";
-    return false;
-  }
+  if (exists && S_ISDIR(existing.st_mode)) return Fail("cannot write " + path + ": it is a folder");
   std::string pattern = (folder == "/" ? "" : folder) + "/." + name + ".ruziduz-XXXXXX";
   handle_ = mkostemp(pattern.data(), O_CLOEXEC);
-  if (handle_ < 0) return Fail(error, "cannot create a file in " + folder);
+  if (handle_ < 0) return SystemFailure("cannot create a file in " + folder);
   temporaryPath_ = pattern;
   // mkstemp makes the file 0600; the result should look like any file the
   // user writes there, or keep the permissions of the file it replaces.
   const mode_t mode = exists ? existing.st_mode & 07777 : NewFileMode();
   if (fchmod(handle_, mode) != 0) {
-    Fail(error, "cannot set the permissions of " + temporaryPath_);
+    Failure failure = SystemFailure("cannot set the permissions of " + temporaryPath_);
     Discard();
-    return false;
+    return failure;
   }
-  return true;
+  return {};
 }
 
-bool ReplacementFile::Write(std::string_view bytes, std::string* error) {
-  if (WriteAll(handle_, bytes)) return true;
-  return Fail(error, "cannot write " + path_);
+Status ReplacementFile::Write(std::string_view bytes) {
+  if (WriteAll(handle_, bytes)) return {};
+  return SystemFailure("cannot write " + path_);
 }
 
-bool ReplacementFile::Commit(std::string* error) {
+Status ReplacementFile::Commit() {
   // The data must be on the disk before the rename makes it the file, or a
   // crash could leave an empty file under the old name.
   if (fsync(handle_) != 0) {
-    Fail(error, "cannot write " + path_);
+    Failure failure = SystemFailure("cannot write " + path_);
     Discard();
-    return false;
+    return failure;
   }
   const int fd = handle_;
   handle_ = -1;
   if (close(fd) != 0 || rename(temporaryPath_.c_str(), path_.c_str()) != 0) {
-    Fail(error, "cannot replace " + path_);
+    Failure failure = SystemFailure("cannot replace " + path_);
     Discard();
-    return false;
+    return failure;
   }
   temporaryPath_.clear();
   // The rename itself lives in the folder; failing to flush it leaves the
@@ -181,7 +159,7 @@ bool ReplacementFile::Commit(std::string* error) {
     fsync(folder);
     close(folder);
   }
-  return true;
+  return {};
 }
 
 ReplacementFile::~ReplacementFile() { Discard(); }

@@ -47,8 +47,7 @@ PageRegex CompileIgnoringCase(const std::string& pattern) {
 // alternatives, a leading '*' or '?' applies to the scheme's last slash.
 bool IsPlainHost(std::string_view host) {
   for (const char c : host) {
-    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                       c == '.' || c == '-' || c == '_' || c == ':';
+    const bool plain = IsAsciiLetterOrDigit(c) || c == '.' || c == '-' || c == '_' || c == ':';
     if (!plain) return false;
   }
   return true;

@@ -1,11 +1,13 @@
 #include "harvest/service_settings.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 
 #include "harvest/fetch_policy.h"
+#include "text/ascii_case.h"
 
 namespace {
 
@@ -26,12 +28,9 @@ std::string_view TrimBlanks(std::string_view s) {
   return s.substr(first, s.find_last_not_of(" \t") + 1 - first);
 }
 
-// Checked byte by byte against ASCII ranges: isalnum() would follow the
-// locale and could let a Latin-1 letter through.
-bool IsHostByte(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-         c == '-';
-}
+// ASCII alone: isalnum() would follow the locale and could let a Latin-1
+// letter through.
+bool IsHostByte(char c) { return IsAsciiLetterOrDigit(c) || c == '.' || c == '-'; }
 
 // A value as it stands in a message: printable ASCII as is, every other byte
 // as \xHH, so a message stays one readable line whatever the file holds.
@@ -50,14 +49,15 @@ std::string Quoted(std::string_view value) {
   return quoted + "\"";
 }
 
-std::string LineError(int line, const std::string& what) {
-  return "line " + std::to_string(line) + ": " + what;
+Failure LineError(int line, const std::string& what) {
+  return Fail("line " + std::to_string(line) + ": " + what);
 }
 
-// One line of [fetch] into settings; gives why it is bad, or "".
-std::string ReadFetchSetting(std::string_view key, std::string_view value,
-                             ServiceSettings& settings) {
-  const auto refused = [key](const std::string& reason) { return std::string(key) + " " + reason; };
+// One line of [fetch] into settings; the failure says why it is bad.
+Status ReadFetchSetting(std::string_view key, std::string_view value, ServiceSettings& settings) {
+  const auto refused = [key](const std::string& reason) {
+    return Fail(std::string(key) + " " + reason);
+  };
   if (key == "retries") {
     const Result<int> retries = ParseRetries(value);
     if (!retries) return refused(retries.reason());
@@ -74,9 +74,9 @@ std::string ReadFetchSetting(std::string_view key, std::string_view value,
     if (value.empty()) return refused("names no file");
     settings.proxyList = std::string(value);
   } else {
-    return "unknown setting " + Quoted(key) + " in [fetch]";
+    return Fail("unknown setting " + Quoted(key) + " in [fetch]");
   }
-  return "";
+  return Status();
 }
 
 }  // namespace
@@ -102,12 +102,21 @@ bool IsRankHostName(std::string_view text) {
   // from_chars alone would take a sign or stop early; digits only, and at
   // most five of them, so "08080" is fine and "99999999999" cannot overflow.
   if (port.empty() || port.size() > 5) return false;
-  for (const char c : port) {
-    if (c < '0' || c > '9') return false;
-  }
+  if (!std::all_of(port.begin(), port.end(), IsAsciiDigit)) return false;
   int number = 0;
   std::from_chars(port.data(), port.data() + port.size(), number);
   return number >= 1 && number <= kMaxPort && IsKeywordHostName(text.substr(0, colon));
+}
+
+Status CheckRankHost(std::string_view text) {
+  if (IsRankHostName(text)) return {};
+  return Fail(Quoted(text) +
+              " is not a host name (letters, digits, dots, hyphens, an optional :port)");
+}
+
+Status CheckKeywordHost(std::string_view text) {
+  if (IsKeywordHostName(text)) return {};
+  return Fail(Quoted(text) + " is not a host name (letters, digits, dots, hyphens)");
 }
 
 std::string ServiceSettingsPath(const std::function<const char*(const char*)>& getenv) {
@@ -124,14 +133,9 @@ std::string ServiceSettingsPath(const std::function<const char*(const char*)>& g
   return "";
 }
 
-ServiceSettings ParseServiceSettings(std::string_view contents) {
+Result<ServiceSettings> ParseServiceSettings(std::string_view contents) {
   if (contents.starts_with(kByteOrderMark)) contents.remove_prefix(kByteOrderMark.size());
   ServiceSettings settings;
-  const auto bad = [](int line, const std::string& what) {
-    ServiceSettings refused;
-    refused.error = LineError(line, what);
-    return refused;
-  };
   std::optional<std::string_view> section;  // none before the first header
   int lineNumber = 0;
   while (!contents.empty()) {
@@ -144,54 +148,47 @@ ServiceSettings ParseServiceSettings(std::string_view contents) {
 
     if (line.empty() || line.front() == '#' || line.front() == ';') continue;
     if (line.front() == '[') {
-      if (!line.ends_with(']')) return bad(lineNumber, "section header without ']'");
+      if (!line.ends_with(']')) return LineError(lineNumber, "section header without ']'");
       section = TrimBlanks(line.substr(1, line.size() - 2));
       continue;
     }
     const std::size_t equals = line.find('=');
     if (equals == std::string_view::npos) {
-      return bad(lineNumber, Quoted(line) + " is neither a section, a setting nor a comment");
+      return LineError(lineNumber, Quoted(line) + " is neither a section, a setting nor a comment");
     }
     const std::string_view key = TrimBlanks(line.substr(0, equals));
     const std::string_view value = TrimBlanks(line.substr(equals + 1));
-    if (!section) return bad(lineNumber, Quoted(key) + " comes before any [section]");
+    if (!section) return LineError(lineNumber, Quoted(key) + " comes before any [section]");
     if (*section == kFetchSection) {
-      if (std::string error = ReadFetchSetting(key, value, settings); !error.empty()) {
-        return bad(lineNumber, error);
+      if (Status read = ReadFetchSetting(key, value, settings); !read) {
+        return LineError(lineNumber, read.reason());
       }
       continue;
     }
     if (*section != kSection) continue;
     if (key == kRankHostKey) {
-      if (!IsRankHostName(value)) {
-        return bad(lineNumber, "rank_host " + Quoted(value) +
-                                   " is not a host name (letters, digits, dots, hyphens, "
-                                   "an optional :port)");
+      if (Status host = CheckRankHost(value); !host) {
+        return LineError(lineNumber, "rank_host " + host.reason());
       }
       settings.rankHost = Text(value);
     } else if (key == kKeywordHostKey) {
-      if (!IsKeywordHostName(value)) {
-        return bad(lineNumber, "keyword_host " + Quoted(value) +
-                                   " is not a host name (letters, digits, dots, hyphens)");
+      if (Status host = CheckKeywordHost(value); !host) {
+        return LineError(lineNumber, "keyword_host " + host.reason());
       }
       settings.keywordHost = Text(value);
     } else {
-      return bad(lineNumber, "unknown setting " + Quoted(key) + " in [service]");
+      return LineError(lineNumber, "unknown setting " + Quoted(key) + " in [service]");
     }
   }
   return settings;
 }
 
-ServiceSettings ReadServiceSettings(const std::string& path) {
-  if (path.empty()) return {};
+Result<ServiceSettings> ReadServiceSettings(const std::string& path) {
+  if (path.empty()) return ServiceSettings{};
   std::error_code error;
   const std::filesystem::file_status status = std::filesystem::status(path, error);
-  if (status.type() == std::filesystem::file_type::not_found) return {};
-  const auto unreadable = [&](const std::string& why) {
-    ServiceSettings refused;
-    refused.error = path + ": " + why;
-    return refused;
-  };
+  if (status.type() == std::filesystem::file_type::not_found) return ServiceSettings{};
+  const auto unreadable = [&](const std::string& why) { return Fail(path + ": " + why); };
   if (error) return unreadable(error.message());
   if (std::filesystem::is_directory(status)) return unreadable("is a folder");
 
@@ -206,10 +203,11 @@ ServiceSettings ReadServiceSettings(const std::string& path) {
   if (!in && !in.eof()) return unreadable("cannot be read");
   if (contents.size() > kMaxFileBytes) return unreadable("is larger than 1 MiB");
 
-  ServiceSettings settings = ParseServiceSettings(contents);
-  if (!settings.error.empty()) settings.error = path + ": " + settings.error;
-  if (settings.proxyList && !settings.proxyList->starts_with('/')) {
-    settings.proxyList = (std::filesystem::path(path).parent_path() / *settings.proxyList).string();
+  Result<ServiceSettings> settings = ParseServiceSettings(contents);
+  if (!settings) return unreadable(settings.reason());
+  if (settings->proxyList && !settings->proxyList->starts_with('/')) {
+    settings->proxyList =
+        (std::filesystem::path(path).parent_path() / *settings->proxyList).string();
   }
   return settings;
 }

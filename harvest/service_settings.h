@@ -41,20 +41,18 @@
 #include <string>
 #include <string_view>
 
+#include "harvest/result.h"
 #include "harvest/service_hosts.h"
 
 struct ServiceSettings {
-  // The file's values; absent when the file sets none (or is bad).
+  // The file's values; absent when the file sets none.
   std::optional<Text> rankHost;
   std::optional<Text> keywordHost;
-  // Empty when the file is absent or good. Otherwise why it is bad, naming
-  // the line and the value: `line 3: rank_host "a b" is not a host name`.
-  std::string error;
-  // [fetch]: the file's values; absent when it sets none (or is bad).
-  std::optional<int> retries = {};
-  std::optional<int> retryMaxTimeSeconds = {};
-  std::optional<double> rate = {};
-  std::optional<std::string> proxyList = {};
+  // [fetch]: the file's values; absent when it sets none.
+  std::optional<int> retries;
+  std::optional<int> retryMaxTimeSeconds;
+  std::optional<double> rate;
+  std::optional<std::string> proxyList;
 
   // hosts with the file's values in place of the ones they set.
   ServiceHosts ApplyTo(ServiceHosts hosts) const;
@@ -65,17 +63,25 @@ struct ServiceSettings {
 bool IsKeywordHostName(std::string_view text);
 bool IsRankHostName(std::string_view text);
 
+// The same tests, for a value the user gave (a setting, an option): the
+// failure names the value, its bytes outside printable ASCII written \xHH,
+// and what a host name holds:
+//   "a b" is not a host name (letters, digits, dots, hyphens, an optional :port)
+Status CheckRankHost(std::string_view text);
+Status CheckKeywordHost(std::string_view text);
+
 // The settings file's path from the environment (getenv is asked for
 // XDG_CONFIG_HOME and HOME); empty when neither names an absolute folder.
 std::string ServiceSettingsPath(const std::function<const char*(const char*)>& getenv =
                                     [](const char* name) { return std::getenv(name); });
 
-// Reads the settings from a file's contents.
-ServiceSettings ParseServiceSettings(std::string_view contents);
+// Reads the settings from a file's contents. A bad file fails, naming the
+// line and the value: `line 3: rank_host "a b" is not a host name ...`.
+Result<ServiceSettings> ParseServiceSettings(std::string_view contents);
 
 // Reads the settings file at path. A missing file (or an empty path) gives
-// no values and no error; a file that cannot be read, or one over 1 MiB,
-// gives an error naming the path, and so does a bad file.
-ServiceSettings ReadServiceSettings(const std::string& path);
+// no values; a file that cannot be read, one over 1 MiB and a bad file fail,
+// the reason starting with the path.
+Result<ServiceSettings> ReadServiceSettings(const std::string& path);
 
 #endif  // RUZIDUZ_HARVEST_SERVICE_SETTINGS_H_

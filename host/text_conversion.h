@@ -1,11 +1,6 @@
-// Conversion between the program's GBK Texts and Qt's QStrings.
-//
-// Texts are read as GB18030, a superset of GBK that holds every Unicode
-// character: a GBK text converts the same way, and whatever the user types or
-// picks (an emoji, a rare character, a file name in any script) turns into
-// bytes that convert back to the very same characters. GB18030's four-byte
-// characters are two GBK-shaped byte pairs, so the text primitives still step
-// over them correctly.
+// Conversion between the program's GBK Texts and Qt's QStrings, by the rules
+// of text/unicode_text.h (Texts read as GB18030), which the batch command
+// follows too.
 #ifndef RUZIDUZ_HOST_TEXT_CONVERSION_H_
 #define RUZIDUZ_HOST_TEXT_CONVERSION_H_
 

@@ -1,4 +1,5 @@
-// ASCII letter case: the one place the program folds it.
+// ASCII letters and digits: the one place the program tells them and folds
+// letter case.
 //
 // Only A-Z and a-z have case; every other byte, 0x80-0xFF included, folds to
 // itself. The <cctype> functions are not used: they consult the C locale,
@@ -11,6 +12,14 @@
 
 #include <cstddef>
 #include <string_view>
+
+// 0-9, and nothing else: no locale's digits, no byte 0x80-0xFF.
+constexpr bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A-Z, a-z and 0-9; every other byte, 0x80-0xFF included, is neither.
+constexpr bool IsAsciiLetterOrDigit(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || IsAsciiDigit(c);
+}
 
 // A-Z to a-z; every other byte unchanged.
 constexpr char FoldAsciiLower(char c) {

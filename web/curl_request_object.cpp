@@ -6,6 +6,7 @@
 #include <memory>
 #include <string_view>
 
+#include "text/ascii_case.h"
 #include "text/text.h"
 #include "web/curl_transfer.h"
 #include "web/wire_text.h"
@@ -51,8 +52,7 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
 bool IsHttpToken(const std::string& text) {
   static constexpr std::string_view kTokenMarks = "!#$%&'*+-.^_`|~";
   return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-           kTokenMarks.find(c) != std::string_view::npos;
+    return IsAsciiLetterOrDigit(c) || kTokenMarks.find(c) != std::string_view::npos;
   });
 }
 

@@ -15,7 +15,9 @@
 // send and receive is the longest the transfer may stall (no byte moving, in
 // whole seconds); the sum of all four bounds the whole request, so a server
 // that trickles bytes cannot hold it for ever. Until SetTimeouts is called
-// each stage has 30 s.
+// each stage has 30 s, the request object's own default; WebAccess calls it
+// for every request but one that asks to keep the object's time-outs, which
+// no request of the program does.
 //
 // libcurl's global state is set up by the first object and kept for the life
 // of the process; there is nothing to set up or tear down per request.

@@ -13,8 +13,6 @@ namespace {
 
 using MultiHandle = std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)>;
 
-constexpr int kMostInFlight = 64;
-
 // A transfer prepared exactly as WebAccess prepares its request object; a
 // byte body wins over the text body when it holds anything, as in WebAccess.
 std::unique_ptr<CurlTransfer> PrepareTransfer(WebRequest& request) {
@@ -42,7 +40,7 @@ struct FetchPool::State {
 
   explicit State(int most)
       : multi(curl_multi_init(), curl_multi_cleanup),
-        maxInFlight(static_cast<size_t>(std::clamp(most, 1, kMostInFlight))) {
+        maxInFlight(static_cast<size_t>(std::max(most, 1))) {
     // One kept connection for each transfer that may run, so none of them has
     // to open a new one while an idle one is closed for lack of room.
     curl_multi_setopt(multi.get(), CURLMOPT_MAXCONNECTS, static_cast<long>(maxInFlight));

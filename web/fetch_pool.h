@@ -19,8 +19,9 @@
 
 class FetchPool {
  public:
-  // At most maxInFlight transfers run at once; a value outside 1..64 is taken
-  // as the nearer end of that range.
+  // At most maxInFlight transfers run at once; a value below 1 is taken as
+  // 1. The caller bounds it (the batch command by kMaxJobs,
+  // harvest/request_policy.h).
   explicit FetchPool(int maxInFlight);
   // Abandons queued and running transfers; no callback runs.
   ~FetchPool();

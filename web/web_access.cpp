@@ -31,7 +31,9 @@ constexpr int kDefaultTimeoutMs = 15000;
 bool IsEmptyText(const Text& text) { return CompareText(text, Text()) == 0; }
 
 // Milliseconds for each of the four time-outs: the given seconds when 1 or
-// more (held at INT_MAX when the milliseconds would not fit), otherwise 15 s.
+// more (held at INT_MAX when the milliseconds would not fit), otherwise 15 s,
+// the routine's own default for a caller that names none. The program's page
+// requests always name theirs (harvest/request_policy.h).
 int TimeoutMs(int timeoutSeconds) {
   if (timeoutSeconds < 1) return kDefaultTimeoutMs;
   if (timeoutSeconds > INT_MAX / 1000) return INT_MAX;

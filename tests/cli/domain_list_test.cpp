@@ -36,9 +36,9 @@ TEST(ParseDomainList, LinesAsTheWindowTakesThem) {
       {"U+0000 dropped", "a\0b\n\0\n"s, {"ab"}},
   };
   for (const auto& c : cases) {
-    const DomainList list = ParseDomainList(c.input);
-    EXPECT_EQ(list.error, "") << c.name;
-    EXPECT_EQ(list.domains, c.domains) << c.name;
+    const Result<Domains> list = ParseDomainList(c.input);
+    ASSERT_TRUE(list) << c.name << ": " << list.reason();
+    EXPECT_EQ(*list, c.domains) << c.name;
   }
 }
 
@@ -56,17 +56,18 @@ TEST(ParseDomainList, NotUtf8NamesTheLine) {
       {"CR LF counts as one break", "a\r\nb\r\n\xFF", "line 3 is not UTF-8"},
   };
   for (const auto& c : cases) {
-    const DomainList list = ParseDomainList(c.input);
-    EXPECT_EQ(list.error, c.error) << c.name;
-    EXPECT_TRUE(list.domains.empty()) << c.name;
+    const Result<Domains> list = ParseDomainList(c.input);
+    ASSERT_FALSE(list) << c.name;
+    EXPECT_EQ(list.reason(), c.error) << c.name;
   }
 }
 
 TEST(DomainUtf8, GivesBackTheLine) {
   for (const std::string line : {"a.com", "\xE4\xB8\xAD\xE6\x96\x87.com", "\xF0\x9F\x98\x80"}) {
-    const DomainList list = ParseDomainList(line);
-    ASSERT_EQ(list.domains.size(), 1u) << line;
-    EXPECT_EQ(DomainUtf8(list.domains[0]), line);
+    const Result<Domains> list = ParseDomainList(line);
+    ASSERT_TRUE(list) << line;
+    ASSERT_EQ(list->size(), 1u) << line;
+    EXPECT_EQ(DomainUtf8(list->front()), line);
   }
 }
 

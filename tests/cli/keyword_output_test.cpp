@@ -19,8 +19,8 @@ TEST(ShownKeywords, TheCharactersTheWindowShows) {
       {"none", {}, {}},
       {"ASCII and GBK", {"seo", kZhongWenGbk + "abc"}, {"seo", kZhongWenUtf8 + "abc"}},
       {"empty keyword kept", {"", "a"}, {"", "a"}},
-      // GB18030 lacks GBK's one-byte euro sign; the page falls back keyword
-      // by keyword and the others stay exact.
+      // GB18030 lacks GBK's one-byte euro sign; only the keyword that holds
+      // it goes character by character, and the others stay exact.
       {"euro sign",
        {kZhongWenGbk,
         "\x80"
@@ -36,6 +36,11 @@ TEST(ShownKeywords, TheCharactersTheWindowShows) {
         "b",
         kZhongWenUtf8}},
       {"dangling lead byte", {"a\xD6"}, {"a\xEF\xBF\xBD"}},
+      // A four-byte GB18030 character next to a bad byte is still one
+      // character, as the window shows it, not two replacement characters.
+      {"four-byte character beside a bad byte",
+       {"\x94\x39\xFC\x36\xFF"},
+       {"\xF0\x9F\x98\x80\xEF\xBF\xBD"}},
       {"line breaks: CR LF, CR, LF each one LF", {"a\r\nb\rc\nd\r\r\ne"}, {"a\nb\nc\nd\n\ne"}},
   };
   for (const auto& c : cases) EXPECT_EQ(ShownKeywords(c.keywords), c.shown) << c.name;

@@ -82,10 +82,9 @@ TEST(ParseOptions, AcceptedLines) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto parsed = ParseOptions(c.args);
-    const auto* options = std::get_if<CliOptions>(&parsed);
-    ASSERT_TRUE(options) << std::get<OptionError>(parsed).message;
-    c.check(*options);
+    const Result<CliOptions> parsed = ParseOptions(c.args);
+    ASSERT_TRUE(parsed) << parsed.reason();
+    c.check(*parsed);
   }
 }
 
@@ -124,10 +123,9 @@ TEST(ParseOptions, RefusedLinesNameTheOption) {
   for (const auto& c : cases) {
     std::string line;
     for (const std::string& a : c.args) line += "[" + a + "]";
-    const auto parsed = ParseOptions(c.args);
-    const auto* error = std::get_if<OptionError>(&parsed);
-    ASSERT_TRUE(error) << line;
-    EXPECT_NE(error->message.find(c.named), std::string::npos) << line << ": " << error->message;
+    const Result<CliOptions> parsed = ParseOptions(c.args);
+    ASSERT_FALSE(parsed) << line;
+    EXPECT_NE(parsed.reason().find(c.named), std::string::npos) << line << ": " << parsed.reason();
   }
 }
 

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "tests/cli/command_fixture.h"
+#include "tests/support/private_mounts.h"
 
 namespace {
 
@@ -118,12 +119,11 @@ TEST_F(OutputFileKillTest, SigkillLeavesOldOrWholeFile) {
 // The output goes to a small file system of its own that fills up during the
 // run. Making one needs a mount namespace, so root (or CAP_SYS_ADMIN).
 TEST_F(OutputFileKillTest, FullDiskLeavesTheOldFile) {
-  if (unshare(CLONE_NEWNS) != 0) {
-    GTEST_SKIP() << "a full disk needs a private mount namespace, which this user cannot make ("
-                 << std::strerror(errno) << "); run as root to check it";
-  }
   // Mounts made from here on stay in this test program.
-  ASSERT_EQ(mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0) << std::strerror(errno);
+  PrivateMounts mounts;
+  if (const std::string refusal = mounts.Enter(folder_.string()); !refusal.empty()) {
+    GTEST_SKIP() << "a full disk needs mounts of the test's own: " << refusal;
+  }
   const std::filesystem::path disk = folder_ / "disk";
   std::filesystem::create_directory(disk);
   if (mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=256k") != 0) {

@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "cli/options.h"
@@ -19,12 +18,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     args.push_back(input.NextText());
     used += args.back().size() + 1;
   }
-  const auto parsed = ParseOptions(args);
-  if (const auto* error = std::get_if<OptionError>(&parsed)) {
-    FUZZ_CHECK(!error->message.empty());
+  const Result<CliOptions> parsed = ParseOptions(args);
+  if (!parsed) {
+    FUZZ_CHECK(!parsed.reason().empty());
     return 0;
   }
-  const CliOptions& options = std::get<CliOptions>(parsed);
+  const CliOptions& options = *parsed;
   FUZZ_CHECK(options.jobs >= 1 && options.jobs <= kMaxJobs);
   FUZZ_CHECK(options.timeoutSeconds >= 1);
   FUZZ_CHECK(!options.input.empty());

@@ -8,12 +8,13 @@
 #include <cstdint>
 
 #include "tests/fuzz/fuzz_input.h"
-#include "tests/fuzz/held_converters.h"
+#include "text/held_converters.h"
 #include "text/text.h"
 
 namespace {
 
-const bool kConvertersHeld = HoldConvertersOpen({"GBK", "GB18030"});
+// Held for the whole run: see text/held_converters.h.
+const bool kConvertersHeld = (HoldConverters({"GBK", "GB18030"}), true);
 
 void CheckRoundTrip(const ByteSet& input, const Text& from, const Text& to) {
   bool converted = true;

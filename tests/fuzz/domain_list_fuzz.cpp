@@ -1,8 +1,8 @@
 // The batch command's domain-list reader over arbitrary bytes.
 //
 // Properties: a list that reads gives non-empty domains with no line break
-// and no zero byte, each of which goes back to UTF-8; a refused list gives no
-// domain and names a line.
+// and no zero byte, each of which goes back to UTF-8; a refused list names a
+// line.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -11,14 +11,13 @@
 #include "tests/fuzz/fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const DomainList list =
+  const Result<std::vector<Text>> list =
       ParseDomainList(std::string_view(reinterpret_cast<const char*>(data), size));
-  if (!list.error.empty()) {
-    FUZZ_CHECK(list.domains.empty());
-    FUZZ_CHECK(list.error.rfind("line ", 0) == 0);
+  if (!list) {
+    FUZZ_CHECK(list.reason().rfind("line ", 0) == 0);
     return 0;
   }
-  for (const Text& domain : list.domains) {
+  for (const Text& domain : *list) {
     FUZZ_CHECK(!domain.empty());
     FUZZ_CHECK(domain.find_first_of(std::string_view("\r\n\0", 3)) == Text::npos);
     const std::string utf8 = DomainUtf8(domain);

@@ -17,12 +17,13 @@
 #include <string>
 
 #include "tests/fuzz/fuzz_input.h"
-#include "tests/fuzz/held_converters.h"
+#include "text/held_converters.h"
 #include "web/wire_text.h"
 
 namespace {
 
-const bool kConvertersHeld = HoldConvertersOpen({"GBK", "GB18030", "ISO-8859-1"});
+// Held for the whole run: see text/held_converters.h.
+const bool kConvertersHeld = (HoldConverters({"GBK", "GB18030", "ISO-8859-1"}), true);
 
 bool MayStandInAddress(unsigned char byte) {
   return byte > 0x20 && byte < 0x7F && byte != '"' && byte != '<' && byte != '>';

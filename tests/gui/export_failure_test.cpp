@@ -4,7 +4,6 @@
 // file behind. A read-only folder for root and a full disk need mounts.
 #include <errno.h>
 #include <fcntl.h>
-#include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,6 +20,7 @@
 #include "tests/gui/export_fixture.h"
 #include "tests/gui/gui_test.h"
 #include "tests/gui/test_files.h"
+#include "tests/support/private_mounts.h"
 
 namespace {
 
@@ -91,14 +91,11 @@ class ExportFailureTest : public QObject {
  private slots:
   void initTestCase() {
     TakeExportWindow(domainList_);
-    // The mounts are made in a mount namespace of this thread's own, made
-    // private so that nothing shows outside the test and nothing is left
-    // behind if it dies.
-    if (unshare(CLONE_NEWNS) != 0) {
-      mountRefusal_ = Refusal("no mount namespace of our own: unshare failed");
-    } else if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-      mountRefusal_ = Refusal("no private mount namespace: making / private failed");
-    }
+    // The mounts are made in a mount namespace of this thread's own, beneath
+    // a folder of the test's own, so that nothing shows outside the test and
+    // nothing is left behind if it dies.
+    QVERIFY(mountFolder_.isValid());
+    mountRefusal_ = QString::fromStdString(mounts_.Enter(mountFolder_.path().toStdString()));
   }
 
   void cleanupTestCase() { ResetExportWindow(domainList_); }
@@ -116,7 +113,8 @@ class ExportFailureTest : public QObject {
   // earlier export lies in the folder and must come through untouched.
   void failedWrite() {
     QFETCH(Fault, fault);
-    QTemporaryDir temp;
+    QTemporaryDir temp(mountFolder_.filePath("failedWrite-XXXXXX"));
+    QVERIFY(temp.isValid());
     const QString folder = temp.filePath("target");
     QVERIFY(QDir().mkdir(folder));
     ScopedWritable writable;  // given back after the mount is gone
@@ -172,6 +170,8 @@ class ExportFailureTest : public QObject {
 
  private:
   Text domainList_;
+  QTemporaryDir mountFolder_;  // every row's folder lies beneath it
+  PrivateMounts mounts_;       // goes before mountFolder_ does
   QString mountRefusal_;
 };
 

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <map>
 
+#include "tests/support/result_reason.h"
+
 namespace {
 
 using namespace std::string_literals;
@@ -70,14 +72,14 @@ TEST(ParseServiceSettings, GoodFiles) {
       {"section names are exact", "[Service]\nrank_host=a.example\n", std::nullopt, std::nullopt},
   };
   for (const auto& c : cases) {
-    const ServiceSettings s = ParseServiceSettings(c.contents);
-    EXPECT_EQ(s.error, "") << c.name;
-    EXPECT_EQ(s.rankHost, c.rankHost) << c.name;
-    EXPECT_EQ(s.keywordHost, c.keywordHost) << c.name;
+    const Result<ServiceSettings> s = ParseServiceSettings(c.contents);
+    ASSERT_EQ(ReasonOf(s), "") << c.name;
+    EXPECT_EQ(s->rankHost, c.rankHost) << c.name;
+    EXPECT_EQ(s->keywordHost, c.keywordHost) << c.name;
   }
 }
 
-TEST(ParseServiceSettings, BadFilesNameLineAndValueAndGiveNoHost) {
+TEST(ParseServiceSettings, BadFilesNameLineAndValue) {
   static const struct {
     std::string contents;
     const char* error;
@@ -104,15 +106,12 @@ TEST(ParseServiceSettings, BadFilesNameLineAndValueAndGiveNoHost) {
        "line 2: \"rank_host a.example\" is neither a section, a setting nor a comment"},
   };
   for (const auto& c : cases) {
-    const ServiceSettings s = ParseServiceSettings(c.contents);
-    EXPECT_EQ(s.error, c.error);
-    EXPECT_FALSE(s.rankHost) << c.error;
-    EXPECT_FALSE(s.keywordHost) << c.error;
+    EXPECT_EQ(ReasonOf(ParseServiceSettings(c.contents)), c.error);
   }
 }
 
 TEST(ServiceSettings, AppliesOnlyWhatItSets) {
-  const ServiceHosts hosts = ServiceSettings{"r.example:81", std::nullopt, ""}.ApplyTo({});
+  const ServiceHosts hosts = ServiceSettings{"r.example:81", std::nullopt}.ApplyTo({});
   EXPECT_EQ(hosts.rankHost, "r.example:81");
   EXPECT_EQ(hosts.keywordHost, KeywordHost);
 }
@@ -165,23 +164,25 @@ class SettingsFolder : public testing::Test {
 
 TEST_F(SettingsFolder, ReadServiceSettings) {
   const std::string good = Write("good.conf", "[service]\nrank_host=r.example\n");
-  EXPECT_EQ(ReadServiceSettings(good).rankHost, "r.example");
-  EXPECT_EQ(ReadServiceSettings(good).error, "");
+  const Result<ServiceSettings> read = ReadServiceSettings(good);
+  ASSERT_EQ(ReasonOf(read), "");
+  EXPECT_EQ(read->rankHost, "r.example");
 
-  const ServiceSettings missing = ReadServiceSettings((folder_ / "none.conf").string());
-  EXPECT_EQ(missing.error, "");
-  EXPECT_FALSE(missing.rankHost);
+  const Result<ServiceSettings> missing = ReadServiceSettings((folder_ / "none.conf").string());
+  ASSERT_EQ(ReasonOf(missing), "");
+  EXPECT_FALSE(missing->rankHost);
 
   const std::string bad = Write("bad.conf", "[service]\nrank_host=r example\n");
-  EXPECT_EQ(ReadServiceSettings(bad).error.rfind(bad + ": line 2: rank_host \"r example\"", 0), 0u)
-      << ReadServiceSettings(bad).error;
+  EXPECT_EQ(ReasonOf(ReadServiceSettings(bad)).rfind(bad + ": line 2: rank_host \"r example\"", 0),
+            0u)
+      << ReasonOf(ReadServiceSettings(bad));
 
-  EXPECT_EQ(ReadServiceSettings(folder_.string()).error, folder_.string() + ": is a folder");
+  EXPECT_EQ(ReasonOf(ReadServiceSettings(folder_.string())), folder_.string() + ": is a folder");
 
   const std::string large = Write("large.conf", "#" + std::string(1 << 20, 'x'));
-  EXPECT_EQ(ReadServiceSettings(large).error, large + ": is larger than 1 MiB");
+  EXPECT_EQ(ReasonOf(ReadServiceSettings(large)), large + ": is larger than 1 MiB");
   const std::string limit = Write("limit.conf", "#" + std::string((1 << 20) - 1, 'x'));
-  EXPECT_EQ(ReadServiceSettings(limit).error, "");
+  EXPECT_EQ(ReasonOf(ReadServiceSettings(limit)), "");
 }
 
 }  // namespace
@@ -189,16 +190,16 @@ TEST_F(SettingsFolder, ReadServiceSettings) {
 namespace {
 
 TEST(ParseServiceSettings, FetchSection) {
-  const ServiceSettings s = ParseServiceSettings(
+  const Result<ServiceSettings> s = ParseServiceSettings(
       "[fetch]\nretries = 5\nretry_max_time=60\nrate = 2.5\nproxy_list = /etc/p.txt\n"
       "[service]\nrank_host = r.example\n[fetch]\nretries = 0\n");
-  EXPECT_EQ(s.error, "");
-  EXPECT_EQ(s.retries, 0);  // the later line wins
-  EXPECT_EQ(s.retryMaxTimeSeconds, 60);
-  EXPECT_EQ(s.rate, 2.5);
-  EXPECT_EQ(s.proxyList, "/etc/p.txt");
-  EXPECT_EQ(s.rankHost, "r.example");
-  EXPECT_FALSE(ParseServiceSettings("[service]\n").retries);
+  ASSERT_TRUE(s) << s.reason();
+  EXPECT_EQ(s->retries, 0);  // the later line wins
+  EXPECT_EQ(s->retryMaxTimeSeconds, 60);
+  EXPECT_EQ(s->rate, 2.5);
+  EXPECT_EQ(s->proxyList, "/etc/p.txt");
+  EXPECT_EQ(s->rankHost, "r.example");
+  EXPECT_FALSE(ParseServiceSettings("[service]\n")->retries);
 
   static const struct {
     const char* contents;
@@ -214,17 +215,17 @@ TEST(ParseServiceSettings, FetchSection) {
       {"[fetch]\nproxies = a.txt\n", "line 2: unknown setting \"proxies\" in [fetch]"},
   };
   for (const auto& c : refused) {
-    const ServiceSettings bad = ParseServiceSettings(c.contents);
-    EXPECT_EQ(bad.error, c.error) << c.contents;
-    EXPECT_FALSE(bad.retries) << c.contents;
+    const Result<ServiceSettings> bad = ParseServiceSettings(c.contents);
+    ASSERT_FALSE(bad) << c.contents;
+    EXPECT_EQ(bad.reason(), c.error) << c.contents;
   }
 }
 
 TEST_F(SettingsFolder, ProxyListPathFromTheSettingsFolder) {
   const std::string conf = Write("ruziduz.conf", "[fetch]\nproxy_list = proxies.txt\n");
-  EXPECT_EQ(ReadServiceSettings(conf).proxyList, (folder_ / "proxies.txt").string());
+  EXPECT_EQ(ReadServiceSettings(conf)->proxyList, (folder_ / "proxies.txt").string());
   const std::string absolute = Write("abs.conf", "[fetch]\nproxy_list = /srv/p.txt\n");
-  EXPECT_EQ(ReadServiceSettings(absolute).proxyList, "/srv/p.txt");
+  EXPECT_EQ(ReadServiceSettings(absolute)->proxyList, "/srv/p.txt");
 }
 
 }  // namespace

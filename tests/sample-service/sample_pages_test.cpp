@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include "harvest/page_address.h"
 #include "harvest/ranking_page.h"
+#include "harvest/service_hosts.h"
 #include "tests/sample-service/page_reading.h"
 #include "tools/sample-service/fault_pages.h"
+#include "tools/sample-service/service_addresses.h"
 
 namespace {
 
@@ -18,6 +21,23 @@ std::vector<std::string> Keywords(const std::vector<RankingRow>& rows) {
   std::vector<std::string> keywords;
   for (const RankingRow& row : rows) keywords.push_back(row.keyword);
   return keywords;
+}
+
+// The service writes its addresses with code of its own; the program's must
+// be the same, or the program asks for pages the service does not link to.
+TEST(SamplePagesTest, ServiceAddressesAreTheProgramsAddresses) {
+  EXPECT_EQ(std::string(kServiceRankHost), RankHost);
+  EXPECT_EQ(std::string(kServiceKeywordHost), KeywordHost);
+  const struct {
+    const char* domain;
+    int page;
+  } rows[] = {{"a.com", 1},         {"a.com", 2},    {"x.cn", 10},
+              {"pages12.test", 12}, {"中文.com", 3}, {"a.com", 0}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.domain) + " page " + std::to_string(row.page));
+    EXPECT_EQ(RankPageUrl(row.domain, row.page), RankPageAddress(RankHost, row.domain, row.page));
+    EXPECT_EQ(PagerLinkUrl(row.domain, row.page), PagerLinkAddress(RankHost, row.domain, row.page));
+  }
 }
 
 TEST(SamplePagesTest, LinksHoldTheRowsKeywordsAndThePagerOneLinkAPage) {

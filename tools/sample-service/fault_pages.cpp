@@ -1,7 +1,7 @@
 #include "tools/sample-service/fault_pages.h"
 
-#include "harvest/service_hosts.h"
 #include "tools/sample-service/sample_pages.h"
+#include "tools/sample-service/service_addresses.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ std::string NonGbkPage() {
 
 std::string UnclosedLinkPage() {
   std::string page = RankingPage("unclosed.test", 1);
-  const std::string prefix = std::string("href=\"http://") + KeywordHost + "/";
+  const std::string prefix = std::string("href=\"http://") + kServiceKeywordHost + "/";
   std::size_t link = page.find(prefix);
   for (int i = 1; i < 3; ++i) link = page.find(prefix, link + 1);
   const std::size_t pathStart = link + prefix.size();
@@ -35,7 +35,7 @@ std::string UnclosedLinkPage() {
 }
 
 std::string ServerErrorPage() {
-  const std::string link = std::string("<a href=\"http://") + KeywordHost + "/";
+  const std::string link = std::string("<a href=\"http://") + kServiceKeywordHost + "/";
   return "<!DOCTYPE html>\n<html lang=\"zh-CN\">\n<head>\n<meta charset=\"utf-8\">\n"
          "<title>500 服务器内部错误</title>\n</head>\n<body>\n<h1>500 服务器内部错误</h1>\n"
          "<p>服务器暂时无法处理您的请求，请稍后再试。</p>\n<p>相关：" +

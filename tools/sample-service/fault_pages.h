@@ -16,7 +16,7 @@ std::string BadUtf8Page();
 std::string NonGbkPage();
 
 // The page of unclosed.test whose third keyword link has no /"> after its
-// path: it reads href="http://KeywordHost/KEYWORD" title="KEYWORD">, so a lazy
+// path: it reads href="http://kServiceKeywordHost/KEYWORD" title="KEYWORD">, so a lazy
 // pattern runs on to the /"> of the next keyword link.
 std::string UnclosedLinkPage();
 

@@ -7,6 +7,7 @@
 #include "tools/sample-service/fault_pages.h"
 #include "tools/sample-service/fault_streams.h"
 #include "tools/sample-service/sample_pages.h"
+#include "tools/sample-service/service_addresses.h"
 
 namespace http = boost::beast::http;
 using boost::asio::awaitable;

@@ -2,10 +2,9 @@
 
 #include <charconv>
 
-#include "harvest/page_address.h"
-#include "harvest/service_hosts.h"
 #include "text/ascii_case.h"
 #include "tools/sample-service/sample_pages.h"
+#include "tools/sample-service/service_addresses.h"
 
 namespace {
 
@@ -38,7 +37,7 @@ int PageNumber(std::string_view text) {
   return error == std::errc() && end == text.data() + text.size() ? n : 0;
 }
 
-// The path of an absolute-form target on RankHost; "" for another host.
+// The path of an absolute-form target on the rank host; "" for another host.
 std::string_view AbsolutePath(std::string_view target) {
   constexpr std::string_view kScheme = "http://";
   if (!StartsWithIgnoringAsciiCase(target, kScheme)) return "";
@@ -46,7 +45,7 @@ std::string_view AbsolutePath(std::string_view target) {
   const std::size_t slash = target.find('/');
   std::string_view host = target.substr(0, slash);
   host = host.substr(0, host.find(':'));
-  if (!EqualIgnoringAsciiCase(host, RankHost)) return "";
+  if (!EqualIgnoringAsciiCase(host, kServiceRankHost)) return "";
   return slash == std::string_view::npos ? "/" : target.substr(slash);
 }
 
@@ -91,8 +90,4 @@ Route RouteTarget(std::string_view target) {
                         domain != "pages12.test" && !IsShortDomain(domain);
   route.found = !reserved && page <= PageCount(domain);
   return route;
-}
-
-std::string RankPageUrl(std::string_view domain, int page) {
-  return RankPageAddress(RankHost, std::string(domain), page);
 }

@@ -2,7 +2,7 @@
 //
 // Accepted targets (anything else is not found):
 //   origin form     /baidu/DOMAIN/   and   /baidu/DOMAIN/N/position/
-//   absolute form   http://RankHost[:PORT] followed by one of those paths
+//   absolute form   http://kServiceRankHost[:PORT] followed by one of those paths
 // The scheme and host of the absolute form are matched ignoring ASCII case; a
 // query (?...) is ignored. DOMAIN is one or more printable ASCII characters
 // other than '/' (so a percent-encoded name is taken as it is written); N is
@@ -43,10 +43,5 @@ struct Route {
 
 // Gives a route with found == false for a target that asks for no page.
 Route RouteTarget(std::string_view target);
-
-// Absolute address on RankHost of page `page` of `domain`, written the way
-// the program builds it: the first page as /baidu/DOMAIN/, the others as
-// /baidu/DOMAIN/N/position/.
-std::string RankPageUrl(std::string_view domain, int page);
 
 #endif  // RUZIDUZ_TOOLS_SAMPLE_SERVICE_ROUTE_H_

@@ -1,8 +1,7 @@
 #include "tools/sample-service/sample_pages.h"
 
-#include "harvest/page_address.h"
-#include "harvest/service_hosts.h"
 #include "tools/sample-service/sample_words.h"
+#include "tools/sample-service/service_addresses.h"
 
 namespace {
 
@@ -58,7 +57,7 @@ std::string RowHtml(int number, const RankingRow& row) {
   // The keyword link closes with /"> right after the path, which is where the
   // program's pattern ends a keyword; target= stands before href= for that.
   return "<tr><td class=\"no\">" + std::to_string(number) +
-         "</td><td class=\"kw\"><a target=\"_blank\" href=\"http://" + KeywordHost + "/" +
+         "</td><td class=\"kw\"><a target=\"_blank\" href=\"http://" + kServiceKeywordHost + "/" +
          row.keyword + "/\">" + row.keyword + "</a></td><td class=\"rank\">" + RankText(row.rank) +
          "</td><td class=\"pc\">" + std::to_string(row.pcVolume) + "</td><td class=\"mobile\">" +
          std::to_string(row.mobileVolume) + "</td><td class=\"title\">" + row.keyword +
@@ -71,8 +70,7 @@ std::string PagerHtml(std::string_view escapedDomain, int page, int pageCount) {
   std::string html = "<div class=\"pager\">\n";
   for (int n = 1; n <= pageCount; ++n) {
     html += "<a" + std::string(n == page ? " class=\"current\"" : "") + " href=\"" +
-            PagerLinkAddress(RankHost, std::string(escapedDomain), n) + "\">" + std::to_string(n) +
-            "</a>\n";
+            PagerLinkUrl(escapedDomain, n) + "\">" + std::to_string(n) + "</a>\n";
   }
   return html + "</div>\n";
 }
@@ -85,15 +83,15 @@ std::string RenderPage(std::string_view domain, int page, int pageCount,
       "的百度关键词排名_第" + std::to_string(page) +
       "页 - 站长数据</title>\n<link rel=\"stylesheet\" href=\"/static/css/rank.css\">\n"
       "</head>\n<body>\n<div class=\"header\"><a href=\"http://" +
-      RankHost + "/\">站长数据</a> &gt; <a href=\"" + RankPageAddress(RankHost, name, 1) + "\">" +
-      name + "</a> &gt; 百度关键词排名</div>\n<div class=\"summary\">" + name +
-      " 的百度关键词，第 <b>" + std::to_string(page) + "</b>/<b>" + std::to_string(pageCount) +
+      kServiceRankHost + "/\">站长数据</a> &gt; <a href=\"" + RankPageUrl(name, 1) + "\">" + name +
+      "</a> &gt; 百度关键词排名</div>\n<div class=\"summary\">" + name + " 的百度关键词，第 <b>" +
+      std::to_string(page) + "</b>/<b>" + std::to_string(pageCount) +
       "</b> 页，排名与搜索量每日更新。</div>\n<table class=\"rank-table\">\n<thead><tr>"
       "<th>序号</th><th>关键词</th><th>排名</th><th>PC搜索量</th><th>移动搜索量</th>"
       "<th>网页标题</th></tr></thead>\n<tbody>\n";
   for (std::size_t i = 0; i < rows.size(); ++i) html += RowHtml(static_cast<int>(i) + 1, rows[i]);
   html += "</tbody>\n</table>\n" + PagerHtml(name, page, pageCount);
-  html += "<div class=\"footer\">数据仅供参考 | <a href=\"http://" + std::string(RankHost) +
+  html += "<div class=\"footer\">数据仅供参考 | <a href=\"http://" + std::string(kServiceRankHost) +
           "/about/\">关于我们</a></div>\n</body>\n</html>\n";
   return html;
 }

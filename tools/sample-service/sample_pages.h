@@ -6,7 +6,7 @@
 // domain gives the same pages on every run and machine. Each page is UTF-8
 // HTML shaped like a real ranking page: a table of rows whose keyword stands
 // in a link
-//     <a target="_blank" href="http://KeywordHost/KEYWORD/">KEYWORD</a>
+//     <a target="_blank" href="http://kServiceKeywordHost/KEYWORD/">KEYWORD</a>
 // followed by rank and search-volume cells, and a pager with one link per
 // page, each ending in "/position/">", so the first page of a domain with P
 // pages carries exactly P such markers. Every character of a normal page is
