@@ -8,6 +8,7 @@
 #include "app/globals.h"
 #include "app/keyword_display.h"
 #include "app/window_hosts.h"
+#include "app/window_store.h"
 #include "harvest/domain_walk.h"
 #include "harvest/fetch_policy.h"
 #include "harvest/request_policy.h"
@@ -65,7 +66,10 @@ void RunExtraction() {
   // Read once: what the user types into 编辑框1 during the run's pauses does
   // not change the run. Empty lines (also between two line breaks) are
   // skipped; a line of blanks is a domain like any other.
-  const TextArray lines = SplitText(ReadText(Control::DomainBox), "\r\n");
+  TextArray domains;
+  for (Text& line : SplitText(ReadText(Control::DomainBox), "\r\n")) {
+    if (!line.empty()) domains.push_back(std::move(line));
+  }
   int runTotal = 0;
   int failedPages = 0;
   const ServiceHosts& hosts = WindowHosts();
@@ -75,20 +79,25 @@ void RunExtraction() {
   const PageFetch fetch = [&policy](const PageRequest& page) {
     return FetchShowingStatus(page, policy ? &*policy : nullptr);
   };
+  BeginWindowRun(domains, hosts);
   RankingPageReader reader(hosts.keywordHost);
-  // Each page's keywords are shown at the paced rate before the next page is
-  // requested.
-  const PageSink showKeywords = [&runTotal, &failedPages, &policy](PageResult&& page) {
+  std::size_t position = 0;
+  bool everyPageRead = true;
+  // Each page is kept in the store as it arrives, and its keywords are shown
+  // at the paced rate before the next page is requested.
+  const PageSink showKeywords = [&](PageResult&& page) {
+    RecordWindowPage(position, page);
+    everyPageRead = everyPageRead && page.failure.empty();
     // Only a run under the policy knows why a page failed.
     if (policy && !page.failure.empty()) ++failedPages;
     PendingKeywords = std::move(page.keywords);
     runTotal += static_cast<int>(PendingKeywords.size());
     FlushKeywords();
   };
-  for (const Text& line : lines) {
-    if (line.empty()) continue;
-    WalkDomain(line, hosts, reader, fetch, showKeywords);
+  for (; position < domains.size(); ++position) {
+    WalkDomain(domains[position], hosts, reader, fetch, showKeywords);
   }
+  EndWindowRun(everyPageRead);
   SetDisabled(Control::ExtractButton, false);
   // A run that lost pages says so after the total; one that lost none shows
   // the total alone.

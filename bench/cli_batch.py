@@ -244,6 +244,9 @@ def main():
         sys.exit(f"unknown part: {', '.join(unknown)} (known: {', '.join(PARTS)})")
     cli = os.path.join(build, "bin/ruziduz-cli")
     with tempfile.TemporaryDirectory() as work:
+        # The command's default harvest store (on, as users run it) goes to
+        # the work folder, not the user's own store.
+        os.environ["XDG_DATA_HOME"] = work
         for part in parts:
             PARTS[part](build, cli, work)
 

@@ -16,7 +16,8 @@ enum ExitCode {
 };
 
 // Runs the command on the arguments after the program name and gives its
-// exit code.
+// exit code: the subcommand the first argument names (cli/commands.h), else
+// the harvest.
 int RunBatchCommand(const std::vector<std::string>& args);
 
 #endif  // RUZIDUZ_CLI_BATCH_COMMAND_H_

@@ -8,6 +8,7 @@
 #include "cli/domain_list.h"
 #include "cli/harvest_scheduler.h"
 #include "cli/keyword_output.h"
+#include "cli/keyword_workbook.h"
 #include "cli/platform.h"
 #include "cli/policy_request_pool.h"
 #include "cli/progress_line.h"
@@ -38,6 +39,9 @@ class Destination {
   }
   // Puts a file in place of the old one.
   Status Finish() { return file_ ? file_->Commit() : Status(); }
+  // The file that Finish puts in place, for a writer of its own (a
+  // workbook); only with a path.
+  const std::string& TemporaryPath() const { return file_->temporaryPath(); }
 
  private:
   std::optional<ReplacementFile> file_;
@@ -48,14 +52,18 @@ class Destination {
 class RunReport {
  public:
   RunReport(const CliOptions& options, std::size_t domains, Destination& destination,
-            const FetchPolicy& policy)
+            const FetchPolicy& policy, const RunStore& store)
       : writer_(options.format, options.unique),
         policy_(policy),
         destination_(destination),
+        store_(store),
         progress_(ProgressLine::Clock::now()),
         showProgress_(!options.quiet && IsTerminal(StandardStream::kError)) {
     counts_.domainsTotal = domains;
     pending_ = writer_.Header();
+    if (options.format == OutputFormat::kXlsx) {
+      workbook_.emplace(destination.TemporaryPath(), options.unique);
+    }
   }
 
   void OnPage(PageResult&& page) {
@@ -70,6 +78,10 @@ class RunReport {
       WriteStandardError(DomainUtf8(page.request.domain) + " page " +
                          std::to_string(page.request.page) + ": " + page.failure + tries + "\n");
     }
+    if (workbook_) {
+      if (write_) write_ = workbook_->AddPage(page);
+      return;
+    }
     writer_.AppendPage(page, pending_);
     if (pending_.size() >= kWriteThreshold) WritePending();
   }
@@ -83,6 +95,11 @@ class RunReport {
   // with the domains that wait for an earlier one now.
   bool CarryOn(std::size_t domainsWaiting) {
     if (Interrupted() || !write_) return false;
+    if (store_.recorder && !storeFailed_) {
+      const Status due = store_.recorder->Due();
+      if (!due) storeFailed_ = due.failure();
+    }
+    if (storeFailed_) return false;
     counts_.domainsWaiting = domainsWaiting;
     counts_.retries = policy_.Retries();
     counts_.rate = policy_.Rate();
@@ -98,16 +115,47 @@ class RunReport {
     counts_.retries = policy_.Retries();
     counts_.rate = policy_.Rate();
     if (showProgress_) WriteStandardError(progress_.Finish(counts_, ProgressLine::Clock::now()));
-    if (Interrupted()) return kExitInterrupted;
+    if (Interrupted()) {
+      End(false);
+      return Unfinished(kExitInterrupted);
+    }
+    if (storeFailed_) return StoreFailed();
+    if (workbook_ && write_) write_ = workbook_->Close();
     if (write_) write_ = destination_.Finish();
+    // Finished only once the output is in place: a run killed before that
+    // must still be there to resume.
+    End(complete && counts_.failedPages == 0 && write_.ok());
     if (!write_) {
       if (!write_.reason().empty()) WriteStandardError("ruziduz-cli: " + write_.reason() + "\n");
-      return kExitUsage;
+      // A reader that has gone (`| head`) chose to stop: nothing to resume.
+      return write_.reason().empty() ? kExitUsage : Unfinished(kExitUsage);
     }
-    return counts_.failedPages > 0 ? kExitSomeFailed : kExitAllRead;
+    if (storeFailed_) return StoreFailed();
+    return counts_.failedPages > 0 ? Unfinished(kExitSomeFailed) : kExitAllRead;
   }
 
  private:
+  // Marks the run's end in the store; a failure there is the run's.
+  void End(bool finished) {
+    if (!store_.recorder || storeFailed_) return;
+    const Status ended = store_.recorder->End(finished);
+    if (!ended) storeFailed_ = ended.failure();
+  }
+
+  int StoreFailed() {
+    WriteStandardError("ruziduz-cli: store " + store_.recorder->path() + ": " +
+                       storeFailed_->reason + "\n");
+    return Unfinished(kExitUsage);
+  }
+
+  // Names the command that resumes the run, when the store has the run.
+  int Unfinished(int exitCode) {
+    if (store_.recorder) {
+      WriteStandardError("ruziduz-cli: resume with: " + store_.resumeCommand + "\n");
+    }
+    return exitCode;
+  }
+
   void ClearProgress() {
     if (showProgress_) WriteStandardError(progress_.Clear());
   }
@@ -121,7 +169,10 @@ class RunReport {
 
   KeywordWriter writer_;
   const FetchPolicy& policy_;
+  std::optional<KeywordWorkbook> workbook_;  // with --xlsx, in place of writer_
   Destination& destination_;
+  const RunStore& store_;
+  std::optional<Failure> storeFailed_;
   ProgressLine progress_;
   const bool showProgress_;
   RunCounts counts_;
@@ -134,7 +185,7 @@ class RunReport {
 }  // namespace
 
 int RunHarvest(const CliOptions& options, const ServiceHosts& hosts, const FetchSettings& fetch,
-               const std::vector<Text>& domains) {
+               const std::vector<Text>& domains, const RunStore& store) {
   Destination destination;
   if (Status opened = destination.Open(options.output); !opened) {
     WriteStandardError("ruziduz-cli: " + opened.reason() + "\n");
@@ -142,15 +193,24 @@ int RunHarvest(const CliOptions& options, const ServiceHosts& hosts, const Fetch
   }
   // Seeded once per run, so that two runs do not wait in step.
   FetchPolicy policy(fetch, std::random_device{}());
-  RunReport report(options, domains.size(), destination, policy);
+  RunReport report(options, domains.size(), destination, policy, store);
   PolicyRequestPool pool(
       MakeWebRequestPool(options.jobs), policy, [] { return FetchClock::now(); },
       [](std::chrono::milliseconds wait) { std::this_thread::sleep_for(wait); });
   RankingPageReader reader(hosts.keywordHost);
-  HarvestScheduler scheduler(
-      domains, hosts, options.jobs, options.timeoutSeconds, pool, reader,
-      {[&report](PageResult&& page) { report.OnPage(std::move(page)); },
-       [&report](std::size_t domainsDone) { report.OnDomainDone(domainsDone); }});
+  HarvestSink sink;
+  sink.page = [&report](PageResult&& page) { report.OnPage(std::move(page)); };
+  sink.domainDone = [&report](std::size_t domainsDone) { report.OnDomainDone(domainsDone); };
+  if (RunRecorder* recorder = store.recorder) {
+    sink.stored = [recorder](std::size_t domain, int page) {
+      return recorder->Stored(domain, page);
+    };
+    sink.read = [recorder](std::size_t domain, const PageResult& page, int status) {
+      recorder->Read(domain, page, status);
+    };
+  }
+  HarvestScheduler scheduler(domains, hosts, options.jobs, options.timeoutSeconds, pool, reader,
+                             std::move(sink));
   const bool complete = scheduler.Run(
       [&report, &scheduler] { return report.CarryOn(scheduler.DomainsWaiting()); }, kTickMs);
   return report.Finish(complete, scheduler.DomainsWaiting());

@@ -7,14 +7,26 @@
 #include <vector>
 
 #include "cli/options.h"
+#include "cli/run_recorder.h"
 #include "harvest/fetch_policy.h"
 #include "harvest/service_hosts.h"
 
+// The store's part in a run: where the run is recorded (none with the store
+// off) and the command line that resumes it.
+struct RunStore {
+  RunRecorder* recorder = nullptr;
+  std::string resumeCommand;
+};
+
 // Harvests domains and gives the exit code (kExitAllRead, kExitSomeFailed,
-// kExitUsage when the output cannot be written, kExitInterrupted). With
-// options.output, the file is replaced only when the run ends with 0 or 1.
-// Every request goes through the fetch policy with fetch's settings.
+// kExitUsage when the output cannot be written or the store fails,
+// kExitInterrupted). With options.output, the file is replaced only when the
+// run ends with 0 or 1. Every request goes through the fetch policy with
+// fetch's settings. Pages the recorder holds from an earlier attempt are
+// taken instead of requested; every page read is recorded as it is read.
+// A run that does not finish (exit 1, 130, or a failed store) ends with the
+// line that resumes it on standard error.
 int RunHarvest(const CliOptions& options, const ServiceHosts& hosts, const FetchSettings& fetch,
-               const std::vector<Text>& domains);
+               const std::vector<Text>& domains, const RunStore& store);
 
 #endif  // RUZIDUZ_CLI_BATCH_RUN_H_

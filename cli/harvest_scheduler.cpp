@@ -48,9 +48,11 @@ std::size_t HarvestScheduler::HeldCost(const PageResult& page) {
 
 bool HarvestScheduler::Run(const std::function<bool()>& carryOn, int tickMs) {
   Fill();
+  TakeStored();
   while (!Finished()) {
     if (!carryOn()) return false;
     pool_.Perform(tickMs);
+    TakeStored();
   }
   return true;
 }
@@ -96,10 +98,17 @@ void HarvestScheduler::Request(DomainState& domain, bool reserves) {
     if (domain.nextToRequest > domain.lastPage) withFurtherPages_.erase(domain.index);
   }
   PageRequest pageRequest{name, page, RankPageAddress(hosts_.rankHost, name, page)};
-  WebRequest request = PageWebRequest(pageRequest.address, timeoutSeconds_);
   ++domain.inFlight;
   ++inFlight_;
   if (reserves) ++reserved_;
+  if (sink_.stored) {
+    if (std::optional<PageResult> stored = sink_.stored(domain.index, page)) {
+      stored->request = std::move(pageRequest);
+      storedReady_.emplace_back(domain.index, reserves, std::move(*stored));
+      return;
+    }
+  }
+  WebRequest request = PageWebRequest(pageRequest.address, timeoutSeconds_);
   pool_.Add(std::move(request),
             [this, index = domain.index, reserves,
              pageRequest = std::move(pageRequest)](WebResponse&& response) mutable {
@@ -109,13 +118,26 @@ void HarvestScheduler::Request(DomainState& domain, bool reserves) {
 
 void HarvestScheduler::Read(std::size_t index, bool reserves, PageRequest&& page,
                             WebResponse&& response) {
+  PageResult result = reader_.Read(std::move(page), response);
+  if (sink_.read) sink_.read(index, result, response.status);
+  Accept(index, reserves, std::move(result));
+}
+
+void HarvestScheduler::TakeStored() {
+  while (!storedReady_.empty()) {
+    auto [index, reserves, result] = std::move(storedReady_.front());
+    storedReady_.pop_front();
+    Accept(index, reserves, std::move(result));
+  }
+}
+
+void HarvestScheduler::Accept(std::size_t index, bool reserves, PageResult&& result) {
   --inFlight_;
   if (reserves) --reserved_;
   // Domains start in list order and leave from the front only, so a
   // domain's place in started_ follows from its index.
   DomainState& domain = started_[index - started_.front().index];
   --domain.inFlight;
-  PageResult result = reader_.Read(std::move(page), response);
   const int number = result.request.page;
   if (number == 1) {
     domain.firstPageRead = true;

@@ -35,7 +35,9 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
+#include <tuple>
 #include <vector>
 
 #include "cli/request_pool.h"
@@ -46,6 +48,13 @@ struct HarvestSink {
   PageSink page;
   // After a domain's last page, with the number of domains done so far.
   std::function<void(std::size_t domainsDone)> domainDone;
+  // Optional, for a resumed run: a page read by an earlier attempt, taken
+  // instead of a request (nullopt: request it), by the domain's place in the
+  // list and the page number.
+  std::function<std::optional<PageResult>(std::size_t domain, int page)> stored = nullptr;
+  // Optional: each page as soon as it is read, before it waits for earlier
+  // pages, with its domain's place in the list and the HTTP status.
+  std::function<void(std::size_t domain, const PageResult& page, int status)> read = nullptr;
 };
 
 class HarvestScheduler {
@@ -103,6 +112,10 @@ class HarvestScheduler {
   bool WithinBudget() const;
   void Request(DomainState& domain, bool reserves);
   void Read(std::size_t index, bool reserves, PageRequest&& page, WebResponse&& response);
+  // Takes a read page, whether requested or stored.
+  void Accept(std::size_t index, bool reserves, PageResult&& result);
+  // Accepts the stored pages that Request found, until none is left.
+  void TakeStored();
   // Hands the first domains' ready pages to the sink, in order.
   void Deliver();
 
@@ -125,6 +138,10 @@ class HarvestScheduler {
   int knownFurtherPages_ = 0;  // of started domains, not yet requested
   // Indices of started domains with further pages not yet requested.
   std::set<std::size_t> withFurtherPages_;
+  // Stored pages taken in place of requests, counted in flight until
+  // accepted: accepting them one by one from Request would recurse as deep
+  // as the run is long.
+  std::deque<std::tuple<std::size_t, bool, PageResult>> storedReady_;
 };
 
 #endif  // RUZIDUZ_CLI_HARVEST_SCHEDULER_H_

@@ -3,25 +3,7 @@
 #include "cli/domain_list.h"
 #include "text/unicode_text.h"
 
-namespace {
-
-// CR LF, CR and LF each become one LF.
-std::string OneLineBreakForm(std::string text) {
-  std::string result;
-  result.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\r') {
-      result += text[i];
-      continue;
-    }
-    result += '\n';
-    if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-  }
-  return result;
-}
-
-// A TSV field: backslash, TAB and LF escaped.
-void AppendField(const std::string& field, std::string& out) {
+void AppendTsvField(std::string_view field, std::string& out) {
   for (const char c : field) {
     if (c == '\\') {
       out += "\\\\";
@@ -35,47 +17,41 @@ void AppendField(const std::string& field, std::string& out) {
   }
 }
 
-}  // namespace
-
-std::vector<std::string> ShownKeywords(const TextArray& keywords) {
-  // A page's keywords are converted in one go, joined by zero bytes: no
-  // keyword holds one, both encodings write it as itself, and a character
-  // never spans it, so each keyword comes out as it would alone.
-  Text joined;
-  for (const Text& keyword : keywords) joined += keyword + '\0';
-  const std::string utf8 = ShownUtf8(joined);
-  std::vector<std::string> shown;
-  shown.reserve(keywords.size());
-  std::size_t start = 0;
-  for (std::size_t end = utf8.find('\0'); end != std::string::npos;
-       start = end + 1, end = utf8.find('\0', start)) {
-    shown.push_back(OneLineBreakForm(utf8.substr(start, end - start)));
-  }
-  return shown;
-}
-
 KeywordWriter::KeywordWriter(OutputFormat format, bool unique) : format_(format), unique_(unique) {}
 
 std::string KeywordWriter::Header() const {
   return format_ == OutputFormat::kTsv ? "domain\tpage\tkeyword\n" : "";
 }
 
+std::vector<std::string> KeywordWriter::KeptKeywords(const PageResult& page) {
+  std::vector<std::string> shown = ShownKeywords(page.keywords);
+  if (!unique_) return shown;
+  std::vector<std::string> kept;
+  for (std::string& keyword : shown) {
+    if (written_.insert(keyword).second) kept.push_back(std::move(keyword));
+  }
+  return kept;
+}
+
 void KeywordWriter::AppendPage(const PageResult& page, std::string& out) {
   std::string utf8;
   const std::string domainField =
       format_ == OutputFormat::kTsv ? DomainUtf8(page.request.domain) : std::string();
-  for (std::string& keyword : ShownKeywords(page.keywords)) {
-    if (unique_ && !written_.insert(keyword).second) continue;
+  for (const std::string& keyword : KeptKeywords(page)) {
     if (format_ == OutputFormat::kTsv) {
-      AppendField(domainField, utf8);
+      AppendTsvField(domainField, utf8);
       utf8 += '\t' + std::to_string(page.request.page) + '\t';
-      AppendField(keyword, utf8);
+      AppendTsvField(keyword, utf8);
     } else {
       utf8 += keyword;
     }
     utf8 += '\n';
   }
-  if (format_ != OutputFormat::kGbk) {
+  AppendLines(format_, utf8, out);
+}
+
+void AppendLines(OutputFormat format, std::string_view utf8, std::string& out) {
+  if (format != OutputFormat::kGbk) {
     out += utf8;
     return;
   }

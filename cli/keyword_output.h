@@ -1,13 +1,9 @@
 // The bytes the batch command writes for the keywords it harvests.
 //
-// Every format writes the characters the window shows for a keyword, so that
-// the default output is byte for byte what the window's export saves after a
-// run over the same list into an empty box. The window reads a keyword's
-// GBK bytes as GB18030 (the euro sign 0x80 of code page 936 included, and
-// U+FFFD for a byte that starts no character), and its box turns each line
-// break inside a keyword (CR LF, CR or LF; the keyword pattern's '.' crosses
-// lines) into a line of its own. Keywords come out of a GBK conversion, so
-// in practice only the euro sign and the line breaks change anything.
+// Every format writes the characters the window shows for a keyword
+// (harvest/shown_keywords.h), so that the default output is byte for byte
+// what the window's export saves after a run over the same list into an
+// empty box.
 //
 //   kGbk   the shown characters in GB18030 (the keyword's own GBK bytes but
 //          for the euro sign, written A2 E3 as the export writes it), each
@@ -24,15 +20,20 @@
 #define RUZIDUZ_CLI_KEYWORD_OUTPUT_H_
 
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
 #include "cli/options.h"
 #include "harvest/page_reader.h"
+#include "harvest/shown_keywords.h"
 
-// The characters the window shows for each keyword, in UTF-8, each line
-// break as one LF.
-std::vector<std::string> ShownKeywords(const TextArray& keywords);
+// A TSV field appended to out: backslash, TAB and LF written \\, \t, \n.
+void AppendTsvField(std::string_view field, std::string& out);
+
+// UTF-8 lines, each ended by LF, appended to out in format's bytes: as they
+// are for kUtf8 and kTsv, in GB18030 with CR LF for kGbk. utf8 must be valid.
+void AppendLines(OutputFormat format, std::string_view utf8, std::string& out);
 
 // Writes pages in the order they are given; not thread-safe.
 class KeywordWriter {
@@ -44,6 +45,10 @@ class KeywordWriter {
 
   // Appends the bytes of page's keywords to out.
   void AppendPage(const PageResult& page, std::string& out);
+
+  // The shown characters of the page's keywords that are written, in page
+  // order: all of them, or with unique those not written before.
+  std::vector<std::string> KeptKeywords(const PageResult& page);
 
  private:
   OutputFormat format_;

@@ -46,13 +46,19 @@ const std::vector<OptionDefinition>& Definitions() {
        }},
       {0, "utf8", false,
        [](CliOptions& o, const std::string&) -> Status {
-         // --tsv is UTF-8 already, so --utf8 beside it changes nothing.
-         if (o.format != OutputFormat::kTsv) o.format = OutputFormat::kUtf8;
+         // --tsv and --xlsx are UTF-8 already, so --utf8 beside them changes
+         // nothing.
+         if (o.format == OutputFormat::kGbk) o.format = OutputFormat::kUtf8;
          return {};
        }},
       {0, "tsv", false,
        [](CliOptions& o, const std::string&) -> Status {
          o.format = OutputFormat::kTsv;
+         return {};
+       }},
+      {0, "xlsx", false,
+       [](CliOptions& o, const std::string&) -> Status {
+         o.format = OutputFormat::kXlsx;
          return {};
        }},
       {0, "unique", false,
@@ -117,6 +123,24 @@ const std::vector<OptionDefinition>& Definitions() {
          o.proxyList = v;
          return {};
        }},
+      {0, "db", true,
+       [](CliOptions& o, const std::string& v) -> Status {
+         if (v.empty()) return Fail("needs a file name");
+         o.db = v;
+         o.noDb = false;
+         return {};
+       }},
+      {0, "no-db", false,
+       [](CliOptions& o, const std::string&) -> Status {
+         o.noDb = true;
+         o.db.reset();
+         return {};
+       }},
+      {0, "resume", false,
+       [](CliOptions& o, const std::string&) -> Status {
+         o.resume = true;
+         return {};
+       }},
       {'q', "quiet", false,
        [](CliOptions& o, const std::string&) -> Status {
          o.quiet = true;
@@ -178,6 +202,12 @@ class Parser {
       if (!step) return step.failure();
     }
     if (input) options_.input = *input;
+    // A workbook is binary and written whole at the end: to a terminal it is
+    // noise, and through a pipe it would lose the atomic replacement.
+    if (options_.format == OutputFormat::kXlsx && !options_.output &&
+        options_.action == CliOptions::Action::kRun) {
+      return Fail("option --xlsx needs -o FILE: a workbook is not written to standard output");
+    }
     return options_;
   }
 
@@ -235,13 +265,44 @@ class Parser {
 
 }  // namespace
 
-Result<CliOptions> ParseOptions(const std::vector<std::string>& args) { return Parser(args).Run(); }
+Result<CliOptions> ParseOptions(const std::vector<std::string>& args) {
+  Result<CliOptions> parsed = Parser(args).Run();
+  if (parsed && parsed->resume && parsed->noDb && parsed->action == CliOptions::Action::kRun) {
+    return Fail("option --resume needs the store, which --no-db turns off");
+  }
+  return parsed;
+}
+
+std::string OutputOptionsText(OutputFormat format, bool unique) {
+  std::string text = format == OutputFormat::kTsv    ? "--tsv"
+                     : format == OutputFormat::kUtf8 ? "--utf8"
+                     : format == OutputFormat::kXlsx ? "--xlsx"
+                                                     : "";
+  if (unique) text += text.empty() ? "--unique" : " --unique";
+  return text;
+}
+
+bool UniqueInOptionsText(const std::string& text) {
+  return (" " + text + " ").find(" --unique ") != std::string::npos;
+}
 
 std::string HelpText() {
   return R"(Usage: ruziduz-cli [OPTIONS] [DOMAINS_FILE]
+       ruziduz-cli harvest [OPTIONS] [DOMAINS_FILE]
+       ruziduz-cli runs [--db FILE] [-o FILE] [--utf8 | --tsv | --xlsx]
+       ruziduz-cli show RUN [--db FILE] [-o FILE] [--utf8 | --tsv | --xlsx]
+       ruziduz-cli changes [--from RUN] [--to RUN] [DOMAIN...] [--db FILE] [...]
+       ruziduz-cli gap DOMAIN COMPETITOR... [--db FILE] [-o FILE] [--utf8 | --tsv | --xlsx]
+       ruziduz-cli report [--run RUN] [DOMAIN...] [--db FILE] -o FILE.html
 
 Harvests the keywords of each domain's ranking pages, many requests at a time.
 DOMAINS_FILE holds one domain a line (UTF-8); "-" or none reads standard input.
+Every page is kept in the harvest store as it is read (by default
+~/.local/share/ruziduz/harvest.db). runs lists the stored runs, show writes a
+run out again, changes gives the keywords new and lost between two runs, gap
+the keywords competitors have and DOMAIN lacks, and report writes a run (by
+default the newest finished one) as an HTML page of charts and tables that
+opens offline. --xlsx writes any of them but report as an Excel workbook.
 
 Output:
   -o, --output FILE   write FILE when the run ends (a temporary file beside it
@@ -250,6 +311,9 @@ Output:
       --utf8          UTF-8, each keyword followed by LF
                       (default: GBK, each keyword followed by CR LF)
       --tsv           UTF-8 rows: domain TAB page TAB keyword, under a header
+      --xlsx          an Excel workbook (needs -o): sheets "keywords" (domain,
+                      page, keyword) and "summary" (domain, pages read, pages
+                      failed, keywords)
       --unique        keep only the first of repeated keywords
 Network:
   -j, --jobs N        at most N requests at a time, 1 to 64 (default 4)
@@ -270,13 +334,20 @@ Retries, pace and proxies:
                       spread requests over the proxies in FILE, one
                       http://[USER:PASSWORD@]HOST:PORT a line, each at its own
                       pace (default: the settings file's [fetch] section)
+Store:
+      --db FILE       the harvest store (default: the settings file's [store]
+                      path, else ~/.local/share/ruziduz/harvest.db)
+      --no-db         keep nothing in the store for this run
+      --resume        continue the newest unfinished run of the same list,
+                      hosts and output options: stored pages are not fetched
+                      again, failed ones are
 Other:
   -q, --quiet         no progress line on standard error
   -h, --help          this text
       --version       the version
 
 Exit status: 0 every page was read; 1 some page failed after its tries (each
-is named on standard error); 2 a usage error, bad settings, unreadable input or
-unwritable output; 130 interrupted.
+is named on standard error); 2 a usage error, bad settings, unreadable input,
+unwritable output or a store that cannot be used; 130 interrupted.
 )";
 }

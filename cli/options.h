@@ -4,7 +4,8 @@
 // Accepted forms, GNU style: long options as "--name VALUE" or
 // "--name=VALUE"; short ones as "-j 8" or "-j8", and flags bundled ("-qj8");
 // "--" ends the options; "-" alone is an argument (standard input). A later
-// option replaces an earlier one. At most one DOMAINS_FILE.
+// option replaces an earlier one. At most one DOMAINS_FILE. --xlsx needs
+// -o FILE: a workbook never goes to standard output.
 #ifndef RUZIDUZ_CLI_OPTIONS_H_
 #define RUZIDUZ_CLI_OPTIONS_H_
 
@@ -19,6 +20,7 @@ enum class OutputFormat {
   kGbk,   // GBK, each keyword followed by CR LF: the window's export
   kUtf8,  // UTF-8, each keyword followed by LF
   kTsv,   // UTF-8 rows "domain TAB page TAB keyword" under a header row
+  kXlsx,  // an Excel workbook; only with an output file
 };
 
 struct CliOptions {
@@ -39,6 +41,13 @@ struct CliOptions {
   std::optional<int> retryMaxTimeSeconds;
   std::optional<double> rate;
   std::optional<std::string> proxyList;
+  // The harvest store: --db FILE, else the settings' or default file;
+  // --no-db turns it off for the run.
+  std::optional<std::string> db;
+  bool noDb = false;
+  // Continue the newest unfinished run of the same list, hosts and output
+  // options.
+  bool resume = false;
 };
 
 // Parses the arguments after the program name. --help and --version win over
@@ -49,5 +58,11 @@ Result<CliOptions> ParseOptions(const std::vector<std::string>& args);
 
 // The text --help prints, ending in a line break.
 std::string HelpText();
+
+// The options that change the output bytes, as text ("--tsv --unique"; ""
+// for the default), which the store keeps with a run.
+std::string OutputOptionsText(OutputFormat format, bool unique);
+// Whether such a text holds --unique.
+bool UniqueInOptionsText(const std::string& text);
 
 #endif  // RUZIDUZ_CLI_OPTIONS_H_

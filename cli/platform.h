@@ -39,6 +39,10 @@ void WriteStandardError(std::string_view bytes);
 // renames over path. Until then path is untouched; without a Commit, or when
 // the Commit fails, the temporary file is removed. The new file gets the old
 // file's permissions, or those a new file gets from the umask.
+//
+// A path that names something other than a regular file (/dev/null,
+// /dev/stdout, a named pipe) is not replaced, which would put a file in
+// place of the device: the bytes are written into it directly.
 class ReplacementFile {
  public:
   // Creates the temporary file; fails when path is a folder or its folder
@@ -48,7 +52,9 @@ class ReplacementFile {
   Status Commit();
   ~ReplacementFile();
 
-  const std::string& temporaryPath() const { return temporaryPath_; }
+  // Where the bytes go until Commit: the temporary file, or path itself
+  // when it is written directly.
+  const std::string& temporaryPath() const { return direct_ ? path_ : temporaryPath_; }
 
  private:
   void Discard();
@@ -56,6 +62,7 @@ class ReplacementFile {
   std::string path_;
   std::string temporaryPath_;
   int handle_ = -1;
+  bool direct_ = false;  // path is a device or pipe, written in place
 };
 
 #endif  // RUZIDUZ_CLI_PLATFORM_H_

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <utility>
 
 #include "cli/platform.h"
 
@@ -116,6 +117,12 @@ Status ReplacementFile::Create(const std::string& path) {
   struct stat existing {};
   const bool exists = stat(path.c_str(), &existing) == 0;
   if (exists && S_ISDIR(existing.st_mode)) return Fail("cannot write " + path + ": it is a folder");
+  if (exists && !S_ISREG(existing.st_mode)) {
+    handle_ = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (handle_ < 0) return SystemFailure("cannot write " + path);
+    direct_ = true;
+    return {};
+  }
   std::string pattern = (folder == "/" ? "" : folder) + "/." + name + ".ruziduz-XXXXXX";
   handle_ = mkostemp(pattern.data(), O_CLOEXEC);
   if (handle_ < 0) return SystemFailure("cannot create a file in " + folder);
@@ -137,6 +144,11 @@ Status ReplacementFile::Write(std::string_view bytes) {
 }
 
 Status ReplacementFile::Commit() {
+  if (direct_) {
+    const int fd = std::exchange(handle_, -1);
+    if (close(fd) != 0) return SystemFailure("cannot write " + path_);
+    return {};
+  }
   // The data must be on the disk before the rename makes it the file, or a
   // crash could leave an empty file under the old name.
   if (fsync(handle_) != 0) {

@@ -15,6 +15,8 @@ constexpr std::string_view kSection = "service";
 constexpr std::string_view kFetchSection = "fetch";
 constexpr std::string_view kRankHostKey = "rank_host";
 constexpr std::string_view kKeywordHostKey = "keyword_host";
+constexpr std::string_view kStoreSection = "store";
+constexpr std::string_view kStorePathKey = "path";
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::size_t kMaxFileBytes = 1 << 20;
 constexpr int kMaxPort = 65535;
@@ -79,6 +81,13 @@ Status ReadFetchSetting(std::string_view key, std::string_view value, ServiceSet
   return Status();
 }
 
+// The variable's value when it names an absolute folder, else "".
+std::string AbsoluteFolder(const std::function<const char*(const char*)>& getenv,
+                           const char* name) {
+  const char* value = getenv(name);
+  return value && value[0] == '/' ? value : "";
+}
+
 }  // namespace
 
 ServiceHosts ServiceSettings::ApplyTo(ServiceHosts hosts) const {
@@ -120,17 +129,28 @@ Status CheckKeywordHost(std::string_view text) {
 }
 
 std::string ServiceSettingsPath(const std::function<const char*(const char*)>& getenv) {
-  const auto absoluteFolder = [&](const char* name) -> std::string {
-    const char* value = getenv(name);
-    return value && value[0] == '/' ? value : "";
-  };
-  if (std::string config = absoluteFolder("XDG_CONFIG_HOME"); !config.empty()) {
+  if (std::string config = AbsoluteFolder(getenv, "XDG_CONFIG_HOME"); !config.empty()) {
     return config + "/ruziduz/ruziduz.conf";
   }
-  if (std::string home = absoluteFolder("HOME"); !home.empty()) {
+  if (std::string home = AbsoluteFolder(getenv, "HOME"); !home.empty()) {
     return home + "/.config/ruziduz/ruziduz.conf";
   }
   return "";
+}
+
+std::string DefaultStorePath(const std::function<const char*(const char*)>& getenv) {
+  if (std::string data = AbsoluteFolder(getenv, "XDG_DATA_HOME"); !data.empty()) {
+    return data + "/ruziduz/harvest.db";
+  }
+  if (std::string home = AbsoluteFolder(getenv, "HOME"); !home.empty()) {
+    return home + "/.local/share/ruziduz/harvest.db";
+  }
+  return "";
+}
+
+std::string StorePath(const ServiceSettings& settings,
+                      const std::function<const char*(const char*)>& getenv) {
+  return settings.storePath ? *settings.storePath : DefaultStorePath(getenv);
 }
 
 Result<ServiceSettings> ParseServiceSettings(std::string_view contents) {
@@ -163,6 +183,13 @@ Result<ServiceSettings> ParseServiceSettings(std::string_view contents) {
       if (Status read = ReadFetchSetting(key, value, settings); !read) {
         return LineError(lineNumber, read.reason());
       }
+      continue;
+    }
+    if (*section == kStoreSection) {
+      if (key != kStorePathKey) {
+        return LineError(lineNumber, "unknown setting " + Quoted(key) + " in [store]");
+      }
+      settings.storePath = std::string(value);
       continue;
     }
     if (*section != kSection) continue;

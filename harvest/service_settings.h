@@ -18,9 +18,12 @@
 //   proxy_list = FILE    a proxy list (harvest/proxy_list.h); a relative
 //                        path is taken from the settings file's folder
 //
-// The sections [service] and [fetch] are read, a later line replacing an
-// earlier one. Sections of any other name are skipped whole, so later
-// settings can live beside these. A key before the first section, an
+//   [store]
+//   path = FILE          the harvest store; an empty value turns it off
+//
+// The sections [service], [fetch] and [store] are read, a later line
+// replacing an earlier one. Sections of any other name are skipped whole, so
+// later settings can live beside these. A key before the first section, an
 // unknown key in a known section, a line that is none of the above and a
 // value out of its form make the file bad.
 //
@@ -28,6 +31,9 @@
 // rank host may end in ":PORT", PORT being 1 to 65535 in decimal digits.
 // The keyword host goes into the keyword-link pattern, where its dots match
 // any byte.
+//
+// The store path is taken as written (blanks around it dropped); a relative one is
+// relative to the folder the program runs in.
 //
 // A bad file gives no host at all, never part of one file: the batch command
 // refuses to run and the window keeps its built-in names. Pure functions over
@@ -53,6 +59,8 @@ struct ServiceSettings {
   std::optional<int> retryMaxTimeSeconds;
   std::optional<double> rate;
   std::optional<std::string> proxyList;
+  // [store] path: absent when the file sets none; empty turns the store off.
+  std::optional<std::string> storePath = std::nullopt;
 
   // hosts with the file's values in place of the ones they set.
   ServiceHosts ApplyTo(ServiceHosts hosts) const;
@@ -74,6 +82,18 @@ Status CheckKeywordHost(std::string_view text);
 // XDG_CONFIG_HOME and HOME); empty when neither names an absolute folder.
 std::string ServiceSettingsPath(const std::function<const char*(const char*)>& getenv =
                                     [](const char* name) { return std::getenv(name); });
+
+// The harvest store's default file: $XDG_DATA_HOME/ruziduz/harvest.db, or
+// ~/.local/share/ruziduz/harvest.db when XDG_DATA_HOME is unset, empty or not
+// an absolute path; empty (no store) when neither names an absolute folder.
+std::string DefaultStorePath(const std::function<const char*(const char*)>& getenv =
+                                 [](const char* name) { return std::getenv(name); });
+
+// The store the settings choose: their path when they set one (empty: no
+// store), else the default.
+std::string StorePath(
+    const ServiceSettings& settings, const std::function<const char*(const char*)>& getenv =
+                                         [](const char* name) { return std::getenv(name); });
 
 // Reads the settings from a file's contents. A bad file fails, naming the
 // line and the value: `line 3: rank_host "a b" is not a host name ...`.

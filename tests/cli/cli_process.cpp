@@ -72,7 +72,7 @@ CliProcess::CliProcess(const CliCall& call) : input_(call.input) {
   // A child that ends before reading all its input must fail the write to
   // its pipe, not end the test program.
   signal(SIGPIPE, SIG_IGN);
-  std::vector<std::string> args = {RUZIDUZ_CLI_PATH};
+  std::vector<std::string> args = {call.program};
   args.insert(args.end(), call.args.begin(), call.args.end());
   std::vector<std::string> environment = Environment(call);
   std::vector<char*> argv = Pointers(args);

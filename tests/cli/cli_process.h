@@ -1,6 +1,6 @@
-// Runs the built ruziduz-cli as a child process, as a script would: the
-// arguments, bytes on standard input, an environment, and what comes back on
-// standard output and standard error with the exit code.
+// Runs the built ruziduz-cli (or another program) as a child process, as a
+// script would: the arguments, bytes on standard input, an environment, and
+// what comes back on standard output and standard error with the exit code.
 //
 // Plain POSIX; not thread-safe. A child that has not ended after 60 s is
 // killed and reported with exit code -1.
@@ -16,7 +16,10 @@
 
 struct CliCall {
   std::vector<std::string> args;  // after the program name
-  std::string input;              // standard input, then end of file
+  // Another program to run the same way (an absolute path), such as the
+  // browser or the Python that read back what the command wrote.
+  std::string program = RUZIDUZ_CLI_PATH;
+  std::string input;  // standard input, then end of file
   // Set (or, with nullopt, removed) over the test's own environment.
   std::map<std::string, std::optional<std::string>> environment;
   // The largest file the child may write (RLIMIT_FSIZE), with SIGXFSZ

@@ -11,8 +11,9 @@ namespace {
 TEST_F(CommandTest, FailingDomainsAmidGoodOnes) {
   const std::vector<std::string> domains = {"a.com", "error500.test", "b.com", "reset.test",
                                             "c.com", "badutf8.test",  "x.cn"};
-  const CliResult result = Run({"-j", "4"}, Lines(domains));
+  CliResult result = Run({"-j", "4"}, Lines(domains));
   EXPECT_EQ(result.exitCode, 1) << result.err;
+  result.err = WithoutResumeLine(result.err);
   // Everything harvested, the error page's two keywords included, as the
   // window would show it.
   EXPECT_EQ(result.out, ExpectedOutput(domains, OutputFormat::kGbk, false));
@@ -53,7 +54,8 @@ TEST_F(CommandTest, InterruptionLeavesTheOldFile) {
 
 TEST_F(CommandTest, AFailedWriteLeavesTheOldFile) {
   const std::string out = WriteFile("keywords.txt", "old bytes\r\n");
-  CliCall call = Call({"-o", out}, Lines({"a.com", "b.com", "c.com"}));
+  // No store: the limit would stop it first.
+  CliCall call = Call({"--no-db", "-o", out}, Lines({"a.com", "b.com", "c.com"}));
   // Past 200 bytes a write fails as on a full disk.
   call.fileSizeLimit = 200;
   const CliResult result = RunCli(call);

@@ -24,9 +24,23 @@ void CommandTest::SetUp() {
   std::string pattern = (std::filesystem::temp_directory_path() / "cli-test-XXXXXX").string();
   ASSERT_TRUE(mkdtemp(pattern.data()));
   folder_ = pattern;
+  std::string data = (std::filesystem::temp_directory_path() / "cli-test-data-XXXXXX").string();
+  ASSERT_TRUE(mkdtemp(data.data()));
+  dataFolder_ = data;
 }
 
-void CommandTest::TearDown() { std::filesystem::remove_all(folder_); }
+void CommandTest::TearDown() {
+  std::filesystem::remove_all(folder_);
+  std::filesystem::remove_all(dataFolder_);
+}
+
+std::string WithoutResumeLine(const std::string& err) {
+  const std::string prefix = "ruziduz-cli: resume with: ";
+  const std::size_t line = err.rfind(prefix);
+  if (line == std::string::npos || (line > 0 && err[line - 1] != '\n')) return err;
+  if (err.find('\n', line) != err.size() - 1) return err;
+  return err.substr(0, line);
+}
 
 CliCall CommandTest::Call(std::vector<std::string> args, std::string input) const {
   CliCall call;
@@ -35,7 +49,8 @@ CliCall CommandTest::Call(std::vector<std::string> args, std::string input) cons
   call.environment = {{"http_proxy", service_->proxyUrl()},
                       {"no_proxy", std::nullopt},
                       {"XDG_CONFIG_HOME", folder_.string()},
-                      {"HOME", folder_.string()}};
+                      {"HOME", folder_.string()},
+                      {"XDG_DATA_HOME", dataFolder_.string()}};
   return call;
 }
 

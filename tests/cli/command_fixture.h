@@ -1,7 +1,8 @@
 // What the end-to-end tests of ruziduz-cli share: one sample service for the
 // test program (reached through http_proxy, every request logged), a
 // temporary folder per test that also serves as XDG_CONFIG_HOME and HOME, so
-// the user's own settings never count, and the bytes the command should
+// the user's own settings never count, another as XDG_DATA_HOME, so the
+// default harvest store is the test's own and outside the first, and the bytes the command should
 // write, made from the sample pages read by the engine's own reader.
 #ifndef RUZIDUZ_TESTS_CLI_COMMAND_FIXTURE_H_
 #define RUZIDUZ_TESTS_CLI_COMMAND_FIXTURE_H_
@@ -24,7 +25,8 @@ class CommandTest : public testing::Test {
   void TearDown() override;
 
   // The call with the test's environment: http_proxy to the service, no
-  // no_proxy, XDG_CONFIG_HOME and HOME in the test's folder.
+  // no_proxy, XDG_CONFIG_HOME and HOME in the test's folder, XDG_DATA_HOME
+  // in its data folder.
   CliCall Call(std::vector<std::string> args, std::string input = "") const;
   CliResult Run(std::vector<std::string> args, std::string input = "") const;
 
@@ -36,7 +38,12 @@ class CommandTest : public testing::Test {
 
   static SampleService* service_;
   std::filesystem::path folder_;
+  std::filesystem::path dataFolder_;
 };
+
+// Standard error without the line that names the command resuming a run
+// that did not finish, for tests of what comes before it.
+std::string WithoutResumeLine(const std::string& err);
 
 // The bytes the command writes for domains (each a normal sample domain or
 // one of the service's fault domains), one line of the list each, in format;

@@ -1,6 +1,8 @@
 // ruziduz-cli over the sample service: the bytes of each format, the order
 // whatever the jobs, the forms of the domain list, and the -o file.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "tests/cli/command_fixture.h"
 
@@ -107,6 +109,28 @@ TEST_F(CommandTest, RefusedDomainLists) {
     EXPECT_EQ(result.err.rfind(c.message, 0), 0u) << c.name << ": " << result.err;
     EXPECT_EQ(result.out, "") << c.name;
   }
+}
+
+// -o /dev/null or a named pipe: the bytes go into it, and it stays what it
+// was; replacing it would put a regular file in place of a device (as root,
+// /dev/null itself).
+TEST_F(CommandTest, OutputIntoAPipeLeavesThePipe) {
+  const std::string pipe = (folder_ / "pipe").string();
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  // Open for reading first, so the command's open for writing does not wait.
+  const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const CliResult result = Run({"--utf8", "-o", pipe}, "b.com\n");
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  std::string bytes;
+  char buffer[65536];
+  for (ssize_t n; (n = read(reader, buffer, sizeof buffer)) > 0;) bytes.append(buffer, n);
+  close(reader);
+  EXPECT_EQ(bytes, ExpectedOutput({"b.com"}, OutputFormat::kUtf8, false));
+  struct stat st {};
+  ASSERT_EQ(stat(pipe.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_EQ(TemporaryFiles(), std::vector<std::string>());
 }
 
 TEST_F(CommandTest, OutputFileIsWrittenWhole) {

@@ -119,7 +119,7 @@ TEST_F(FaultTableTest, EachFaultBetweenTwoGoodDomains) {
     const double bound = c.requestsThatRunOut * kRequestLimitSeconds + kSlackSeconds;
 
     EXPECT_EQ(run.result.exitCode, c.exitCode) << run.result.err;
-    EXPECT_TRUE(std::regex_match(run.result.err, std::regex(c.stderrPattern)))
+    EXPECT_TRUE(std::regex_match(WithoutResumeLine(run.result.err), std::regex(c.stderrPattern)))
         << "standard error: " << run.result.err;
     EXPECT_LE(run.seconds, bound);
     EXPECT_LE(run.result.peakRssKb, rssBoundKb);

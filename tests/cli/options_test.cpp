@@ -47,6 +47,18 @@ TEST(ParseOptions, AcceptedLines) {
       {"--utf8 then --tsv",
        {"--utf8", "--tsv"},
        [](const CliOptions& o) { EXPECT_EQ(o.format, OutputFormat::kTsv); }},
+      {"--xlsx with a file",
+       {"--xlsx", "-o", "k.xlsx"},
+       [](const CliOptions& o) { EXPECT_EQ(o.format, OutputFormat::kXlsx); }},
+      {"--xlsx wins over --utf8 either way",
+       {"--xlsx", "--utf8", "-o", "k.xlsx"},
+       [](const CliOptions& o) { EXPECT_EQ(o.format, OutputFormat::kXlsx); }},
+      {"--xlsx then --tsv: the later one",
+       {"--xlsx", "--tsv"},
+       [](const CliOptions& o) { EXPECT_EQ(o.format, OutputFormat::kTsv); }},
+      {"--xlsx --help needs no file",
+       {"--xlsx", "--help"},
+       [](const CliOptions& o) { EXPECT_EQ(o.action, CliOptions::Action::kHelp); }},
       {"--unique", {"--unique"}, [](const CliOptions& o) { EXPECT_TRUE(o.unique); }},
       {"jobs at both ends",
        {"-j", "1", "--jobs=64"},
@@ -119,6 +131,8 @@ TEST(ParseOptions, RefusedLinesNameTheOption) {
       {{"-qx"}, "-x"},
       {{"a.txt", "b.txt"}, "b.txt"},
       {{""}, "DOMAINS_FILE"},
+      {{"--xlsx"}, "-o FILE"},
+      {{"--xlsx", "-o", "k.xlsx", "-o", "-"}, "-o FILE"},
   };
   for (const auto& c : cases) {
     std::string line;

@@ -1,0 +1,65 @@
+#include "app/window_store.h"
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+#include "harvest/service_settings.h"
+#include "store/harvest_store.h"
+
+namespace {
+
+std::unique_ptr<HarvestStore> gStore;
+// The store that failed: not tried again while the settings name it.
+std::optional<std::string> gGivenUp;
+std::optional<std::int64_t> gRun;
+
+void GiveUp(std::string path, const std::string& why) {
+  std::fprintf(stderr, "ruziduz: harvest store not used: %s\n", why.c_str());
+  gStore.reset();
+  gRun.reset();
+  gGivenUp = std::move(path);
+}
+
+// The store the settings choose; a bad settings file (already reported
+// when the hosts were loaded) leaves the default.
+std::string WindowStorePath() {
+  const Result<ServiceSettings> settings = ReadServiceSettings(ServiceSettingsPath());
+  return settings ? StorePath(*settings) : DefaultStorePath();
+}
+
+}  // namespace
+
+void BeginWindowRun(const std::vector<Text>& domains, const ServiceHosts& hosts) {
+  gRun.reset();
+  // Looked up at every run, so a change of settings counts from the next.
+  const std::string path = WindowStorePath();
+  if (gStore && gStore->path() != path) gStore.reset();
+  if (path.empty() || gGivenUp == path) return;
+  if (!gStore) {
+    Result<std::unique_ptr<HarvestStore>> opened =
+        HarvestStore::Open(path, HarvestStore::Access::kReadWrite, std::chrono::milliseconds(0));
+    if (!opened) return GiveUp(path, opened.reason());
+    gStore = std::move(*opened);
+  }
+  Result<std::int64_t> run = gStore->BeginRun(RunIdentity{kProgramWindow, hosts, domains, ""});
+  if (!run) return GiveUp(path, path + ": " + run.reason());
+  gRun = *run;
+}
+
+void RecordWindowPage(std::size_t position, const PageResult& page) {
+  if (!gRun) return;
+  // The window learns no HTTP status (WebAccess gives the body alone): 0.
+  if (Status recorded = gStore->RecordPage(*gRun, position, page, 0); !recorded) {
+    GiveUp(gStore->path(), gStore->path() + ": " + recorded.reason());
+  }
+}
+
+void EndWindowRun(bool finished) {
+  if (!gRun) return;
+  if (Status ended = gStore->EndRun(*gRun, finished); !ended) {
+    GiveUp(gStore->path(), gStore->path() + ": " + ended.reason());
+  }
+  gRun.reset();
+}

@@ -1,0 +1,26 @@
+// The window's runs in the harvest store (store/harvest_store.h), when the
+// settings leave it on: each run's domain list, then each page and its
+// keywords as they arrive, each page committed at once (a window run is
+// paced, so a commit a page costs nothing).
+//
+// The store never stops the window: when it cannot be opened or a write
+// fails, one line on standard error says why, and the window goes on
+// without recording while the settings name that store. The store's path is
+// looked up at each run. Everything runs on the user-interface thread.
+#ifndef RUZIDUZ_APP_WINDOW_STORE_H_
+#define RUZIDUZ_APP_WINDOW_STORE_H_
+
+#include <cstddef>
+#include <vector>
+
+#include "harvest/page_reader.h"
+#include "harvest/service_hosts.h"
+
+// Opens the store when needed and records a new run of domains.
+void BeginWindowRun(const std::vector<Text>& domains, const ServiceHosts& hosts);
+// Records a page of the domain at position in the run's list.
+void RecordWindowPage(std::size_t position, const PageResult& page);
+// Marks the run ended; finished when every page was read.
+void EndWindowRun(bool finished);
+
+#endif  // RUZIDUZ_APP_WINDOW_STORE_H_

@@ -1,0 +1,47 @@
+#include "cli/keyword_workbook.h"
+
+#include <utility>
+
+#include "cli/domain_list.h"
+
+KeywordWorkbook::KeywordWorkbook(const std::string& path, bool unique)
+    : writer_(OutputFormat::kUtf8, unique),
+      workbook_(path),
+      keywordSheet_(workbook_.AddSheet("keywords", {{"domain"}, {"page", true}, {"keyword"}})),
+      summarySheet_(workbook_.AddSheet(
+          "summary",
+          {{"domain"}, {"pages read", true}, {"pages failed", true}, {"keywords", true}})) {}
+
+Status KeywordWorkbook::AddPage(const PageResult& page) {
+  // A domain's pages start with its first: a new summary row, even for a
+  // domain line that repeats the one before. A stored run cut short may
+  // lack a first page; a new domain still starts a row.
+  const std::string domain = DomainUtf8(page.request.domain);
+  if (page.request.page == 1 || !current_ || current_->domain != domain) {
+    if (Status written = WriteSummaryRow(); !written) return written;
+    current_ = DomainSummary{domain};
+  }
+  ++(page.failure.empty() ? current_->pagesRead : current_->pagesFailed);
+  for (std::string& keyword : writer_.KeptKeywords(page)) {
+    if (Status added = workbook_.AddRow(
+            keywordSheet_,
+            {current_->domain, static_cast<long long>(page.request.page), std::move(keyword)});
+        !added) {
+      return added;
+    }
+    ++current_->keywords;
+  }
+  return {};
+}
+
+Status KeywordWorkbook::WriteSummaryRow() {
+  if (!current_) return {};
+  const DomainSummary summary = *std::exchange(current_, std::nullopt);
+  return workbook_.AddRow(
+      summarySheet_, {summary.domain, summary.pagesRead, summary.pagesFailed, summary.keywords});
+}
+
+Status KeywordWorkbook::Close() {
+  if (Status written = WriteSummaryRow(); !written) return written;
+  return workbook_.Close();
+}

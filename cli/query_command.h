@@ -1,0 +1,55 @@
+// What the store's subcommands share: their options, the store opened
+// read-only (so a store on a read-only disk still answers), the output
+// written in the chosen form to standard output or to -o, and the exit code.
+#ifndef RUZIDUZ_CLI_QUERY_COMMAND_H_
+#define RUZIDUZ_CLI_QUERY_COMMAND_H_
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cli/query_options.h"
+#include "harvest/result.h"
+#include "store/harvest_store.h"
+
+// Rows of UTF-8 fields under a header, as a subcommand answers.
+struct Table {
+  std::vector<std::string> header;
+  std::vector<std::vector<std::string>> rows;
+};
+
+// The table in format: kTsv writes the header row and each row with fields
+// TAB-separated (a backslash, TAB or LF in a field as \\, \t, \n), ended by
+// LF; kUtf8 writes each row's fields joined by single spaces, ended by LF,
+// with no header; kGbk writes those lines in GB18030, ended by CR LF.
+std::string TableBytes(OutputFormat format, const Table& table);
+
+// The table as a subcommand's answer: TableBytes, or with --xlsx a workbook
+// of one sheet named sheet, written to options.workbookPath (the bytes are
+// then empty). The fields of numericColumns are whole numbers, written as
+// numbers; every other field is written as text.
+Result<std::string> TableAnswer(const QueryOptions& options, const Table& table,
+                                const std::string& sheet,
+                                const std::vector<std::size_t>& numericColumns = {});
+
+// Parses args, opens the store and hands both to answer, which gives the
+// bytes to write or why it cannot. Exit 0 once they are written; exit 2
+// for bad options, a store that cannot be opened, a failed answer or
+// output that cannot be written (an existing -o file is then left as it
+// was). With --xlsx the answer writes options.workbookPath, a temporary
+// file that replaces -o's file once the answer succeeds.
+int RunQueryCommand(
+    const std::vector<std::string>& args, bool withRunRange,
+    const std::function<Result<std::string>(HarvestStore&, const QueryOptions&)>& answer,
+    bool withRun = false);
+
+// A time of the store (milliseconds since 1970) in UTC, as
+// "2026-12-13T09:30:00Z".
+std::string UtcTime(std::int64_t ms);
+
+// A domain as typed on the command line, in the engine's form (as a line
+// of a domain list); fails when it is not one UTF-8 line.
+Result<Text> DomainArgument(const std::string& arg);
+
+#endif  // RUZIDUZ_CLI_QUERY_COMMAND_H_

@@ -1,0 +1,104 @@
+// ruziduz-cli report [--run RUN] [DOMAIN...] -o FILE.html: the HTML report
+// of a stored run (default: the newest finished one), of every domain of
+// its list or of the named ones: keywords per domain, shared keywords, new
+// and lost keywords against each domain's previous run (compared by the
+// store, as `changes` compares them), and every keyword in a table. A named
+// domain that is not in the run is refused, naming it.
+#include <algorithm>
+#include <unordered_map>
+
+#include "cli/commands.h"
+#include "cli/domain_list.h"
+#include "cli/query_command.h"
+#include "harvest/shown_keywords.h"
+#include "report/html_report.h"
+#include "store/store_queries.h"
+
+namespace {
+
+std::string RunName(std::int64_t run) { return "run " + std::to_string(run); }
+
+// Which places of the run's list the report covers, in list order: all of
+// them, or those of the named domains.
+Result<std::vector<std::size_t>> ChosenPlaces(const std::vector<Text>& list,
+                                              const std::vector<Text>& named, std::int64_t run) {
+  std::vector<std::size_t> places;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (named.empty() || std::find(named.begin(), named.end(), list[i]) != named.end()) {
+      places.push_back(i);
+    }
+  }
+  for (const Text& domain : named) {
+    if (std::find(list.begin(), list.end(), domain) == list.end()) {
+      return Fail(DomainUtf8(domain) + ": not in " + RunName(run));
+    }
+  }
+  return places;
+}
+
+std::string Description(const RunSummary& run) {
+  return "Started " + UtcTime(run.startedMs) + " by " +
+         (run.program == "window" ? std::string("the window") : "ruziduz-cli") + ", " +
+         (run.finished ? "finished" : "not finished") + "; rank host " + run.hosts.rankHost + ".";
+}
+
+Result<std::string> Report(HarvestStore& store, const QueryOptions& options) {
+  if (!options.output) return Fail("report needs -o FILE.html");
+  if (options.format != OutputFormat::kGbk) {
+    return Fail("report writes HTML: --utf8, --tsv and --xlsx do not apply");
+  }
+  std::vector<Text> named;
+  for (const std::string& arg : options.arguments) {
+    Result<Text> domain = DomainArgument(arg);
+    if (!domain) return domain.failure();
+    named.push_back(*domain);
+  }
+  std::optional<std::int64_t> id = options.run;
+  if (!id) {
+    Result<std::optional<std::int64_t>> newest = NewestFinishedRun(store, std::nullopt);
+    if (!newest) return newest.failure();
+    if (!*newest) return Fail("no finished run in " + store.path() + " (name one with --run)");
+    id = *newest;
+  }
+  Result<std::optional<RunSummary>> run = FindRun(store, *id);
+  if (!run) return run.failure();
+  if (!*run) return Fail("no " + RunName(*id) + " in " + store.path());
+  Result<std::vector<Text>> list = RunDomains(store, *id);
+  if (!list) return list.failure();
+  Result<std::vector<std::size_t>> places = ChosenPlaces(*list, named, *id);
+  if (!places) return places.failure();
+
+  ReportInput input;
+  input.title = RunName(*id);
+  input.description = Description(**run);
+  // The report's domain for each place of the list, or -1.
+  std::vector<int> domainAt(list->size(), -1);
+  for (const std::size_t place : *places) {
+    domainAt[place] = static_cast<int>(input.domains.size());
+    input.domains.push_back({DomainUtf8((*list)[place]), {}, std::nullopt});
+  }
+  const Status read = ForEachStoredPage(store, *id, [&](StoredPage&& stored) {
+    if (stored.position >= domainAt.size() || domainAt[stored.position] < 0) return;
+    input.domains[domainAt[stored.position]].pages.push_back(
+        {stored.page.request.page, ShownKeywords(stored.page.keywords), stored.page.failure});
+  });
+  if (!read) return read.failure();
+
+  Result<std::vector<DomainChanges>> changes = ChangesBetween(store, std::nullopt, *id, named);
+  if (!changes) return changes.failure();
+  std::unordered_map<std::string, const DomainChanges*> changesOf;
+  for (const DomainChanges& domain : *changes) changesOf[DomainUtf8(domain.domain)] = &domain;
+  for (ReportDomain& domain : input.domains) {
+    const auto found = changesOf.find(domain.name);
+    if (found == changesOf.end()) continue;
+    const DomainChanges& c = *found->second;
+    domain.changes = KeywordChangesSince{RunName(c.fromRun), c.changes.added, c.changes.lost};
+  }
+  return HtmlReport(input);
+}
+
+}  // namespace
+
+int RunReportCommand(const std::vector<std::string>& args) {
+  return RunQueryCommand(args, false, Report, true);
+}

@@ -1,0 +1,46 @@
+#include "cli/run_recorder.h"
+
+Result<std::unique_ptr<RunRecorder>> RunRecorder::Start(const std::string& path,
+                                                        const RunIdentity& identity, bool resume) {
+  Result<std::unique_ptr<HarvestStore>> store =
+      HarvestStore::Open(path, HarvestStore::Access::kReadWrite);
+  if (!store) return Fail("store " + store.reason());
+  if (!resume) {
+    Result<std::int64_t> run = (*store)->BeginRun(identity);
+    if (!run) return Fail("store " + path + ": " + run.reason());
+    return std::unique_ptr<RunRecorder>(new RunRecorder(std::move(*store), *run));
+  }
+  Result<std::optional<std::int64_t>> run = (*store)->FindUnfinishedRun(identity);
+  if (!run) return Fail("store " + path + ": " + run.reason());
+  if (!*run) {
+    return Fail("--resume: no unfinished run of this list with these hosts and output options in " +
+                path);
+  }
+  Result<std::map<std::pair<std::size_t, int>, PageResult>> pages = (*store)->ReadPages(**run);
+  if (!pages) return Fail("store " + path + ": " + pages.reason());
+  std::unique_ptr<RunRecorder> recorder(new RunRecorder(std::move(*store), **run));
+  recorder->stored_ = std::move(*pages);
+  return recorder;
+}
+
+std::optional<PageResult> RunRecorder::Stored(std::size_t position, int page) {
+  const auto found = stored_.find({position, page});
+  if (found == stored_.end()) return std::nullopt;
+  PageResult result = std::move(found->second);
+  stored_.erase(found);
+  return result;
+}
+
+void RunRecorder::Read(std::size_t position, const PageResult& page, int httpStatus) {
+  if (failed_) failed_ = store_->RecordPage(run_, position, page, httpStatus);
+}
+
+Status RunRecorder::Due() {
+  if (failed_) failed_ = store_->CommitIfDue();
+  return failed_;
+}
+
+Status RunRecorder::End(bool finished) {
+  if (failed_) failed_ = store_->EndRun(run_, finished);
+  return failed_;
+}

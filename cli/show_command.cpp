@@ -1,0 +1,43 @@
+// ruziduz-cli show RUN: the stored run written out again, in the form the
+// options ask for, byte for byte what the run wrote in that form: its pages
+// in the order it delivered them, with the run's own --unique.
+#include "cli/commands.h"
+#include "cli/keyword_output.h"
+#include "cli/keyword_workbook.h"
+#include "cli/query_command.h"
+#include "store/store_queries.h"
+
+namespace {
+
+Result<std::string> ShownRun(HarvestStore& store, const QueryOptions& options) {
+  if (options.arguments.size() != 1) return Fail("show takes one RUN (a run id from 'runs')");
+  const std::optional<std::int64_t> id = ParseRunId(options.arguments.front());
+  if (!id) return Fail("\"" + options.arguments.front() + "\" is not a run id");
+  Result<std::optional<RunSummary>> run = FindRun(store, *id);
+  if (!run) return run.failure();
+  if (!*run) return Fail("no run " + std::to_string(*id) + " in " + store.path());
+  const bool unique = UniqueInOptionsText((*run)->options);
+  if (options.format == OutputFormat::kXlsx) {
+    KeywordWorkbook workbook(options.workbookPath, unique);
+    Status written;
+    const Status read = ForEachStoredPage(store, *id, [&](StoredPage&& stored) {
+      if (written) written = workbook.AddPage(stored.page);
+    });
+    if (!read) return read.failure();
+    if (!written) return written.failure();
+    if (Status closed = workbook.Close(); !closed) return closed.failure();
+    return std::string();
+  }
+  KeywordWriter writer(options.format, unique);
+  std::string out = writer.Header();
+  const Status read = ForEachStoredPage(
+      store, *id, [&](StoredPage&& stored) { writer.AppendPage(stored.page, out); });
+  if (!read) return read.failure();
+  return out;
+}
+
+}  // namespace
+
+int RunShowCommand(const std::vector<std::string>& args) {
+  return RunQueryCommand(args, false, ShownRun);
+}

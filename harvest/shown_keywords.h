@@ -1,0 +1,23 @@
+// The characters the window shows for a harvested keyword: the one rule by
+// which keywords are written out and compared ("--unique", the store's
+// changes and gaps).
+//
+// The window reads a keyword's GBK bytes as GB18030 (the euro sign 0x80 of
+// code page 936 included, and U+FFFD for a byte that starts no character),
+// and its box turns each line break inside a keyword (CR LF, CR or LF; the
+// keyword pattern's '.' crosses lines) into a line of its own. Keywords come
+// out of a GBK conversion, so in practice only the euro sign and the line
+// breaks change anything. Pure functions; safe from any thread.
+#ifndef RUZIDUZ_HARVEST_SHOWN_KEYWORDS_H_
+#define RUZIDUZ_HARVEST_SHOWN_KEYWORDS_H_
+
+#include <string>
+#include <vector>
+
+#include "text/text.h"
+
+// The characters the window shows for each keyword, in UTF-8, each line
+// break as one LF. Two keywords are the same keyword when these are equal.
+std::vector<std::string> ShownKeywords(const TextArray& keywords);
+
+#endif  // RUZIDUZ_HARVEST_SHOWN_KEYWORDS_H_

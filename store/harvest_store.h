@@ -1,0 +1,134 @@
+// The harvest store: an SQLite file that keeps every run of either program,
+// each page as it is read and its keywords in page order, so that a run can
+// be resumed after any stop and later runs can be compared with earlier ones
+// (store/store_queries.h). The tables are in store/store_schema.h.
+//
+// What a kill can cost. Pages are written in batches: recorded pages wait
+// in memory, and the batch goes to the file in one short transaction once
+// its first page is 250 ms old (checked at each page and at each
+// CommitIfDue, which the batch command calls every tick), when the run ends,
+// and when the store is closed. The file is in WAL mode with synchronous=NORMAL: a
+// committed batch survives a kill of the process (kill -9 included); a kill
+// loses at most the pages of the batch not yet committed, and a power loss
+// or system crash may also lose the last batches committed before it. The
+// file is consistent either way: a batch is there whole or not at all.
+//
+// Two programs may write one store at once: each waits up to the busy
+// time-out (10 s) for the other's batch, which holds the lock only while it
+// is written. Once a write fails (a full disk),
+// the batch is rolled back, the store keeps everything committed before it,
+// and every later write fails with the same reason.
+//
+// Not thread-safe: one thread uses a store.
+#ifndef RUZIDUZ_STORE_HARVEST_STORE_H_
+#define RUZIDUZ_STORE_HARVEST_STORE_H_
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "harvest/page_reader.h"
+#include "harvest/result.h"
+#include "harvest/service_hosts.h"
+#include "store/sqlite_db.h"
+
+inline constexpr char kProgramCli[] = "cli";
+inline constexpr char kProgramWindow[] = "window";
+
+// What identifies a run: who made it, against which service, over which
+// list, with which options that change its output.
+struct RunIdentity {
+  std::string program;  // kProgramCli or kProgramWindow
+  ServiceHosts hosts;
+  std::vector<Text> domains;  // as the engine requests them, in list order
+  std::string options;        // the output-changing options as text; "" for none
+};
+
+// A hex digest of a domain list or an options text (FNV-1a, 64 bits). It
+// finds candidate runs quickly; a resume then checks the list itself.
+std::string ListDigest(const std::vector<Text>& domains);
+std::string TextDigest(const std::string& text);
+
+class HarvestStore {
+ public:
+  enum class Access { kReadWrite, kReadOnly };
+
+  // Opens the store at path. kReadWrite makes the file (and its folders)
+  // when it does not exist and brings an older schema up to date;
+  // kReadOnly neither writes nor makes anything. Fails, naming path and
+  // leaving the file as it was, when it is a folder, not a database,
+  // another program's database, corrupt, or of a newer schema; kReadOnly
+  // also fails on a missing file. commitInterval: the age of a batch's
+  // first page at which it is committed (0: every page at once).
+  static Result<std::unique_ptr<HarvestStore>> Open(
+      const std::string& path, Access access,
+      std::chrono::milliseconds commitInterval = std::chrono::milliseconds(250));
+  // Commits what waits; a failure there is lost: call Commit first to learn it.
+  ~HarvestStore();
+
+  const std::string& path() const { return path_; }
+  SqliteDb& db() { return db_; }
+
+  // Records a new run and its domain list (committed at once); gives its id.
+  Result<std::int64_t> BeginRun(const RunIdentity& run);
+  // The newest run of the same program, hosts, options and domain list that
+  // did not finish (killed, interrupted, or ended with failed pages); none
+  // when there is no such run.
+  Result<std::optional<std::int64_t>> FindUnfinishedRun(const RunIdentity& run);
+  // The pages of run that were read without failure, by (place in the list,
+  // page number): their keywords, further-page count and tries.
+  Result<std::map<std::pair<std::size_t, int>, PageResult>> ReadPages(std::int64_t run);
+
+  // Adds a page to the current batch, replacing an earlier row of the same
+  // page, and commits the batch when it is due.
+  Status RecordPage(std::int64_t run, std::size_t position, const PageResult& page, int httpStatus);
+  // Commits the batch when its first page is commitInterval old.
+  Status CommitIfDue();
+  // Commits the batch now.
+  Status Commit();
+  // Commits the batch and marks the run ended, finished or not.
+  Status EndRun(std::int64_t run, bool finished);
+
+ private:
+  HarvestStore(std::string path, SqliteDb db, std::chrono::milliseconds commitInterval)
+      : path_(std::move(path)), db_(std::move(db)), commitInterval_(commitInterval) {}
+  Status Prepared();
+  Status Broken(Failure failure);
+
+  std::string path_;
+  SqliteDb db_;
+  std::chrono::milliseconds commitInterval_;
+  // A page recorded and not yet committed.
+  struct WaitingPage {
+    std::int64_t run;
+    std::size_t position;
+    std::int64_t readMs;
+    int httpStatus;
+    int number;
+    std::string failure;
+    int tries;
+    int furtherPages;
+    std::int64_t keywordCount;
+    std::string keywords;  // packed
+  };
+  std::vector<WaitingPage> batch_;
+  std::chrono::steady_clock::time_point batchStart_;  // when batch_'s first page came
+  std::optional<Failure> broken_;
+  SqliteStatement insertPage_;
+};
+
+// A page's keywords as the store keeps them, each followed by a zero byte,
+// and back; a blob that does not end in a zero byte loses its unended tail.
+std::string PackKeywords(const TextArray& keywords);
+TextArray UnpackKeywords(std::string_view packed);
+
+// Milliseconds since 1970 (UTC), as the store keeps times.
+std::int64_t NowMs();
+
+#endif  // RUZIDUZ_STORE_HARVEST_STORE_H_

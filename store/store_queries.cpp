@@ -1,0 +1,296 @@
+#include "store/store_queries.h"
+
+#include <algorithm>
+#include <limits>
+#include <map>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "harvest/shown_keywords.h"
+
+namespace {
+
+constexpr std::int64_t kAllPositions = std::numeric_limits<std::int64_t>::max();
+
+const char kRunColumns[] =
+    "SELECT r.id, r.started_ms, r.ended_ms, r.finished, r.program, r.rank_host, r.keyword_host, "
+    "r.options, "
+    "(SELECT count(*) FROM run_domains d WHERE d.run = r.id), "
+    "(SELECT count(*) FROM pages p WHERE p.run = r.id AND p.failure = ''), "
+    "(SELECT count(*) FROM pages p WHERE p.run = r.id AND p.failure <> ''), "
+    "(SELECT coalesce(sum(p.keyword_count), 0) FROM pages p WHERE p.run = r.id) "
+    "FROM runs r ";
+
+RunSummary SummaryOf(const SqliteStatement& row) {
+  RunSummary run;
+  run.id = row.Int(0);
+  run.startedMs = row.Int(1);
+  if (!row.IsNull(2)) run.endedMs = row.Int(2);
+  run.finished = row.Int(3) != 0;
+  run.program = row.Bytes(4);
+  run.hosts.rankHost = row.Bytes(5);
+  run.hosts.keywordHost = row.Bytes(6);
+  run.options = row.Bytes(7);
+  run.domains = row.Int(8);
+  run.pagesRead = row.Int(9);
+  run.pagesFailed = row.Int(10);
+  run.keywords = row.Int(11);
+  return run;
+}
+
+// The harvests of run at places first..last, in place order.
+Result<std::vector<DomainHarvest>> HarvestsAt(HarvestStore& store, std::int64_t run,
+                                              std::int64_t first, std::int64_t last) {
+  Result<SqliteStatement> domains = store.db().Prepare(
+      "SELECT position FROM run_domains WHERE run = ?1 AND position BETWEEN ?2 AND ?3 "
+      "ORDER BY position");
+  Result<SqliteStatement> pages = store.db().Prepare(
+      "SELECT position, page, failure = '', further_pages, keywords FROM pages "
+      "WHERE run = ?1 AND position BETWEEN ?2 AND ?3 ORDER BY position, page");
+  if (!domains) return domains.failure();
+  if (!pages) return pages.failure();
+  domains->Bind(1, run).Bind(2, first).Bind(3, last);
+  pages->Bind(1, run).Bind(2, first).Bind(3, last);
+
+  std::vector<DomainHarvest> harvests;
+  std::map<std::int64_t, std::size_t> index;  // place -> harvests[i]
+  for (;;) {
+    Result<bool> row = domains->Step();
+    if (!row) return row.failure();
+    if (!*row) break;
+    index.emplace(domains->Int(0), harvests.size());
+    harvests.push_back({run, static_cast<std::size_t>(domains->Int(0)), false, {}});
+  }
+  // Complete: page 1 read, and as many pages read as it announced. Keywords
+  // go through the shown rule a page at a time, as the writer takes them.
+  std::vector<int> readPages(harvests.size(), 0);
+  std::vector<int> wantedPages(harvests.size(), -1);
+  for (;;) {
+    Result<bool> row = pages->Step();
+    if (!row) return row.failure();
+    if (!*row) break;
+    const auto at = index.find(pages->Int(0));
+    if (at == index.end()) continue;
+    if (pages->Int(2) != 0) {
+      ++readPages[at->second];
+      if (pages->Int(1) == 1) {
+        wantedPages[at->second] = 1 + static_cast<int>(std::max<std::int64_t>(0, pages->Int(3)));
+      }
+    }
+    std::vector<std::string>& keywords = harvests[at->second].keywords;
+    for (std::string& shown : ShownKeywords(UnpackKeywords(pages->Bytes(4)))) {
+      keywords.push_back(std::move(shown));
+    }
+  }
+  for (std::size_t i = 0; i < harvests.size(); ++i) {
+    harvests[i].complete = readPages[i] == wantedPages[i];
+  }
+  return harvests;
+}
+
+// Each shown keyword once, in order of first appearance.
+std::vector<const std::string*> Distinct(const std::vector<std::string>& keywords) {
+  std::unordered_set<std::string_view> seen;
+  std::vector<const std::string*> distinct;
+  for (const std::string& keyword : keywords) {
+    if (seen.insert(keyword).second) distinct.push_back(&keyword);
+  }
+  return distinct;
+}
+
+}  // namespace
+
+Result<std::vector<RunSummary>> ListRuns(HarvestStore& store) {
+  Result<SqliteStatement> runs = store.db().Prepare(std::string(kRunColumns) + "ORDER BY r.id");
+  if (!runs) return runs.failure();
+  std::vector<RunSummary> summaries;
+  for (;;) {
+    Result<bool> row = runs->Step();
+    if (!row) return row.failure();
+    if (!*row) return summaries;
+    summaries.push_back(SummaryOf(*runs));
+  }
+}
+
+Result<std::optional<RunSummary>> FindRun(HarvestStore& store, std::int64_t run) {
+  Result<SqliteStatement> found = store.db().Prepare(std::string(kRunColumns) + "WHERE r.id = ?1");
+  if (!found) return found.failure();
+  found->Bind(1, run);
+  Result<bool> row = found->Step();
+  if (!row) return row.failure();
+  if (!*row) return std::optional<RunSummary>();
+  return std::optional<RunSummary>(SummaryOf(*found));
+}
+
+Result<std::optional<std::int64_t>> NewestFinishedRun(HarvestStore& store,
+                                                      std::optional<std::int64_t> before) {
+  Result<SqliteStatement> newest = store.db().Prepare(
+      "SELECT id FROM runs WHERE finished = 1 AND id < ?1 ORDER BY id DESC LIMIT 1");
+  if (!newest) return newest.failure();
+  newest->Bind(1, before.value_or(std::numeric_limits<std::int64_t>::max()));
+  Result<bool> row = newest->Step();
+  if (!row) return row.failure();
+  if (!*row) return std::optional<std::int64_t>();
+  return std::optional<std::int64_t>(newest->Int(0));
+}
+
+Result<std::vector<Text>> RunDomains(HarvestStore& store, std::int64_t run) {
+  Result<SqliteStatement> list =
+      store.db().Prepare("SELECT domain FROM run_domains WHERE run = ?1 ORDER BY position");
+  if (!list) return list.failure();
+  list->Bind(1, run);
+  std::vector<Text> domains;
+  for (;;) {
+    Result<bool> row = list->Step();
+    if (!row) return row.failure();
+    if (!*row) return domains;
+    domains.push_back(list->Bytes(0));
+  }
+}
+
+Status ForEachStoredPage(HarvestStore& store, std::int64_t run,
+                         const std::function<void(StoredPage&&)>& onPage) {
+  Result<SqliteStatement> pages = store.db().Prepare(
+      "SELECT p.position, p.page, p.read_ms, p.http_status, p.failure, p.tries, "
+      "p.further_pages, d.domain, p.keywords FROM pages p JOIN run_domains d "
+      "ON d.run = p.run AND d.position = p.position WHERE p.run = ?1 "
+      "ORDER BY p.position, p.page");
+  if (!pages) return pages.failure();
+  pages->Bind(1, run);
+  for (;;) {
+    Result<bool> row = pages->Step();
+    if (!row) return row.failure();
+    if (!*row) return {};
+    StoredPage stored;
+    stored.position = static_cast<std::size_t>(pages->Int(0));
+    stored.readMs = pages->Int(2);
+    stored.httpStatus = static_cast<int>(pages->Int(3));
+    stored.page.request.domain = pages->Bytes(7);
+    stored.page.request.page = static_cast<int>(pages->Int(1));
+    stored.page.failure = pages->Bytes(4);
+    stored.page.tries = static_cast<int>(pages->Int(5));
+    stored.page.furtherPages = static_cast<int>(pages->Int(6));
+    stored.page.keywords = UnpackKeywords(pages->Bytes(8));
+    onPage(std::move(stored));
+  }
+}
+
+Result<std::vector<DomainHarvest>> RunHarvests(HarvestStore& store, std::int64_t run) {
+  return HarvestsAt(store, run, 0, kAllPositions);
+}
+
+Result<std::optional<DomainHarvest>> NewestHarvest(HarvestStore& store, const Text& domain) {
+  Result<SqliteStatement> places = store.db().Prepare(
+      "SELECT run, position FROM run_domains WHERE domain = ?1 ORDER BY run DESC, position");
+  if (!places) return places.failure();
+  places->BindBlob(1, domain);
+  for (;;) {
+    Result<bool> row = places->Step();
+    if (!row) return row.failure();
+    if (!*row) return std::optional<DomainHarvest>();
+    Result<std::vector<DomainHarvest>> harvest =
+        HarvestsAt(store, places->Int(0), places->Int(1), places->Int(1));
+    if (!harvest) return harvest.failure();
+    if (!harvest->empty() && harvest->front().complete) {
+      return std::optional<DomainHarvest>(std::move(harvest->front()));
+    }
+  }
+}
+
+KeywordChanges CompareHarvests(const DomainHarvest& from, const DomainHarvest& to) {
+  const std::unordered_set<std::string_view> before(from.keywords.begin(), from.keywords.end());
+  const std::unordered_set<std::string_view> after(to.keywords.begin(), to.keywords.end());
+  KeywordChanges changes;
+  for (const std::string* keyword : Distinct(to.keywords)) {
+    if (!before.count(*keyword)) changes.added.push_back(*keyword);
+  }
+  for (const std::string* keyword : Distinct(from.keywords)) {
+    if (!after.count(*keyword)) changes.lost.push_back(*keyword);
+  }
+  return changes;
+}
+
+Result<std::vector<DomainChanges>> ChangesBetween(
+    HarvestStore& store, std::optional<std::int64_t> from, std::int64_t to,
+    const std::vector<Text>& domains, const std::function<void(const Text& domain)>& onMissing) {
+  Result<std::vector<Text>> toList = RunDomains(store, to);
+  if (!toList) return toList.failure();
+  Result<std::vector<DomainHarvest>> toHarvests = RunHarvests(store, to);
+  if (!toHarvests) return toHarvests.failure();
+  // A domain listed twice counts once, at its first place.
+  std::unordered_map<Text, std::size_t> toPlace;
+  for (std::size_t i = 0; i < toList->size(); ++i) toPlace.emplace((*toList)[i], i);
+  std::vector<Text> wanted = domains;
+  if (wanted.empty()) {
+    for (std::size_t i = 0; i < toList->size(); ++i) {
+      if (toPlace[(*toList)[i]] == i) wanted.push_back((*toList)[i]);
+    }
+  }
+
+  // The run each domain is compared with, and that run's harvests, loaded
+  // once a run: usually one earlier run covers every domain.
+  std::unordered_map<Text, std::pair<std::int64_t, std::size_t>> fromPlace;
+  std::map<std::int64_t, std::vector<DomainHarvest>> fromHarvests;
+  const auto loadFrom = [&](std::int64_t run) -> Status {
+    Result<std::vector<Text>> list = RunDomains(store, run);
+    if (!list) return list.failure();
+    Result<std::vector<DomainHarvest>> harvests = RunHarvests(store, run);
+    if (!harvests) return harvests.failure();
+    bool used = false;
+    for (std::size_t i = 0; i < list->size(); ++i) {
+      if (!toPlace.count((*list)[i]) || fromPlace.count((*list)[i])) continue;
+      fromPlace.emplace((*list)[i], std::make_pair(run, i));
+      used = true;
+    }
+    if (used) fromHarvests.emplace(run, std::move(*harvests));
+    return {};
+  };
+  if (from) {
+    if (Status loaded = loadFrom(*from); !loaded) return loaded.failure();
+  } else {
+    std::optional<std::int64_t> before = to;
+    while (fromPlace.size() < toPlace.size()) {
+      Result<std::optional<std::int64_t>> earlier = NewestFinishedRun(store, before);
+      if (!earlier) return earlier.failure();
+      if (!*earlier) break;
+      if (Status loaded = loadFrom(**earlier); !loaded) return loaded.failure();
+      before = **earlier;
+    }
+  }
+
+  std::vector<DomainChanges> result;
+  for (const Text& domain : wanted) {
+    const auto inTo = toPlace.find(domain);
+    const auto inFrom = fromPlace.find(domain);
+    const DomainHarvest* after = inTo == toPlace.end() ? nullptr : &(*toHarvests)[inTo->second];
+    const DomainHarvest* before =
+        inFrom == fromPlace.end() ? nullptr
+                                  : &fromHarvests.at(inFrom->second.first)[inFrom->second.second];
+    if (!after || !before || !after->complete || !before->complete) {
+      if (onMissing && !domains.empty()) onMissing(domain);
+      continue;
+    }
+    result.push_back({domain, before->run, to, CompareHarvests(*before, *after)});
+  }
+  return result;
+}
+
+std::vector<GapKeyword> KeywordGap(const DomainHarvest& own,
+                                   const std::vector<DomainHarvest>& competitors) {
+  const std::unordered_set<std::string_view> owned(own.keywords.begin(), own.keywords.end());
+  std::vector<GapKeyword> gap;
+  std::unordered_map<std::string_view, std::size_t> place;  // keyword -> gap[i]
+  for (std::size_t c = 0; c < competitors.size(); ++c) {
+    for (const std::string* keyword : Distinct(competitors[c].keywords)) {
+      if (owned.count(*keyword)) continue;
+      const auto [at, added] = place.try_emplace(*keyword, gap.size());
+      if (added) gap.push_back({*keyword, {}});
+      std::vector<std::size_t>& holders = gap[at->second].competitors;
+      if (holders.empty() || holders.back() != c) holders.push_back(c);
+    }
+  }
+  std::stable_sort(gap.begin(), gap.end(), [](const GapKeyword& a, const GapKeyword& b) {
+    return a.competitors.size() > b.competitors.size();
+  });
+  return gap;
+}

@@ -1,0 +1,113 @@
+// What the store answers: its runs, a run's pages again, and the two
+// comparisons users ask for, the keywords a domain gained or lost between
+// two runs and the keywords competitors have that a domain lacks.
+//
+// Keywords are compared as the window shows them (harvest/shown_keywords.h),
+// the rule --unique follows, and given in that shown form (UTF-8, a line
+// break inside a keyword as LF). A domain's harvest in a run is complete
+// when its first page and the further pages it announced were all read
+// without failure; only complete harvests are compared, so a page that
+// failed never makes its keywords look lost.
+//
+// Every function reads through the store's connection and fails with
+// SQLite's reason; none writes. Not thread-safe, as the store.
+#ifndef RUZIDUZ_STORE_STORE_QUERIES_H_
+#define RUZIDUZ_STORE_STORE_QUERIES_H_
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "store/harvest_store.h"
+
+struct RunSummary {
+  std::int64_t id = 0;
+  std::int64_t startedMs = 0;
+  std::optional<std::int64_t> endedMs;  // none while running or after a kill
+  bool finished = false;                // every page was read
+  std::string program;                  // kProgramCli or kProgramWindow
+  ServiceHosts hosts;
+  std::string options;  // the output-changing options as text
+  std::int64_t domains = 0;
+  std::int64_t pagesRead = 0;  // without failure
+  std::int64_t pagesFailed = 0;
+  std::int64_t keywords = 0;
+};
+
+// Every run, oldest first.
+Result<std::vector<RunSummary>> ListRuns(HarvestStore& store);
+// One run; none when the store has no such run.
+Result<std::optional<RunSummary>> FindRun(HarvestStore& store, std::int64_t run);
+// The newest finished run, and the newest finished run before `before`.
+Result<std::optional<std::int64_t>> NewestFinishedRun(HarvestStore& store,
+                                                      std::optional<std::int64_t> before);
+
+// A run's domain list, in order.
+Result<std::vector<Text>> RunDomains(HarvestStore& store, std::int64_t run);
+
+// A page as the store keeps it.
+struct StoredPage {
+  std::size_t position = 0;  // the domain's place in the run's list
+  std::int64_t readMs = 0;
+  int httpStatus = 0;
+  PageResult page;  // request.domain and .page, keywords, furtherPages, failure, tries
+};
+// Hands each stored page of run to onPage, domain by domain in list order
+// and page by page: what the run delivered, in the order it delivered it.
+// Pages are read one at a time, so memory stays small for any run.
+Status ForEachStoredPage(HarvestStore& store, std::int64_t run,
+                         const std::function<void(StoredPage&&)>& onPage);
+
+// One domain's keywords in one run, shown form, in page order, repeats kept.
+struct DomainHarvest {
+  std::int64_t run = 0;
+  std::size_t position = 0;
+  bool complete = false;
+  std::vector<std::string> keywords;
+};
+// The harvests of every domain of run, by place in its list.
+Result<std::vector<DomainHarvest>> RunHarvests(HarvestStore& store, std::int64_t run);
+// The newest complete harvest of domain in any run; none when it has none.
+Result<std::optional<DomainHarvest>> NewestHarvest(HarvestStore& store, const Text& domain);
+
+// What changed for one domain from one harvest to a later one: the keywords
+// new in `to` in its page order, then those lost since `from` in from's
+// page order, each once.
+struct KeywordChanges {
+  std::vector<std::string> added;
+  std::vector<std::string> lost;
+};
+KeywordChanges CompareHarvests(const DomainHarvest& from, const DomainHarvest& to);
+
+// The changes of every domain of run `to`, each against the run `from`
+// that compares with it (see the cli's changes command).
+struct DomainChanges {
+  Text domain;
+  std::int64_t fromRun = 0;
+  std::int64_t toRun = 0;
+  KeywordChanges changes;
+};
+// from: a run, or none for each domain's newest finished run before `to`
+// that covered it. domains: those to report, in that order; empty: every
+// domain of `to` in list order. A domain without a complete harvest in
+// both runs is left out; onMissing, when set, gets each named domain left
+// out so.
+Result<std::vector<DomainChanges>> ChangesBetween(
+    HarvestStore& store, std::optional<std::int64_t> from, std::int64_t to,
+    const std::vector<Text>& domains,
+    const std::function<void(const Text& domain)>& onMissing = nullptr);
+
+// A keyword some competitors have and the domain lacks, and which ones have
+// it (their places in the competitor list, ascending).
+struct GapKeyword {
+  std::string keyword;
+  std::vector<std::size_t> competitors;
+};
+// The gap of own against competitors: most competitors first, then in order
+// of first appearance (competitor by competitor, page order).
+std::vector<GapKeyword> KeywordGap(const DomainHarvest& own,
+                                   const std::vector<DomainHarvest>& competitors);
+
+#endif  // RUZIDUZ_STORE_STORE_QUERIES_H_

@@ -1,0 +1,202 @@
+// ruziduz-cli --resume: a run killed with SIGKILL at twenty points, or
+// interrupted, or ended with failed pages, goes on from the store to the
+// bytes of a run never stopped, asking again only for what the store did
+// not keep.
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <map>
+#include <thread>
+
+#include "tests/cli/command_fixture.h"
+
+namespace {
+
+// A page request's target as the service logged it, for the pages of our
+// lists: "http://rank.example.com/baidu/DOMAIN/..." in proxy form.
+std::map<std::string, int> CountTargets(const std::vector<LoggedRequest>& requests,
+                                        std::size_t from, std::size_t to = SIZE_MAX) {
+  std::map<std::string, int> counts;
+  for (std::size_t i = from; i < std::min(to, requests.size()); ++i) ++counts[requests[i].target];
+  return counts;
+}
+
+// The last line of standard error, without its LF.
+std::string LastLine(const std::string& err) {
+  if (err.empty() || err.back() != '\n') return "";
+  const std::size_t start = err.rfind('\n', err.size() - 2);
+  return err.substr(start == std::string::npos ? 0 : start + 1,
+                    err.size() - 1 - (start == std::string::npos ? 0 : start + 1));
+}
+
+class StoreResumeTest : public CommandTest {};
+
+TEST_F(StoreResumeTest, SigkillAtTwentyPointsThenResumeGivesTheSameBytes) {
+  constexpr int kJobs = 4;
+  std::vector<std::string> domains;
+  for (int i = 0; i < 120; ++i) domains.push_back("resume-" + std::to_string(i) + ".com");
+  const std::string list = WriteFile("list.txt", Lines(domains));
+  const std::string whole = ExpectedOutput(domains, OutputFormat::kTsv, false);
+  // The killed run writes to a file, so no full pipe holds it up; the
+  // resumed one to standard output (where the output goes is not one of the
+  // options a resume must repeat).
+  const std::string killedOut = (folder_ / "killed.tsv").string();
+  const auto args = [&](const std::string& db, bool resume) {
+    std::vector<std::string> a = {"-q", "-j", std::to_string(kJobs), "--tsv", "--db", db};
+    if (resume) a.insert(a.begin(), "--resume");
+    if (!resume) a.insert(a.end(), {"-o", killedOut});
+    a.push_back(list);
+    return a;
+  };
+
+  // A service of the test's own, each answer held 10 ms, so that every
+  // kill point falls well inside a run and its short log is quick to poll.
+  SampleService service(SampleService::Options{true, 10});
+  const auto call = [&](std::vector<std::string> a) {
+    CliCall c = Call(std::move(a));
+    c.environment["http_proxy"] = service.proxyUrl();
+    return c;
+  };
+
+  // The reference: how many pages a whole run asks for.
+  std::size_t logged = service.Requests().size();
+  const auto referenceStart = std::chrono::steady_clock::now();
+  const CliResult reference = RunCli(call(args((folder_ / "reference.db").string(), false)));
+  const std::chrono::duration<double> referenceTime =
+      std::chrono::steady_clock::now() - referenceStart;
+  ASSERT_EQ(reference.exitCode, 0) << reference.err;
+  ASSERT_EQ(ReadFile(killedOut), whole);
+  const std::map<std::string, int> pages = CountTargets(service.Requests(), logged);
+  const int total = static_cast<int>(service.Requests().size() - logged);
+
+  constexpr int kPoints = 20;
+  std::string figures = "SIGKILL then --resume over " + std::to_string(total) + " pages (-j " +
+                        std::to_string(kJobs) + ")\n" +
+                        "point  requests before kill  asked twice  bound\n";
+  for (int point = 1; point <= kPoints; ++point) {
+    SCOPED_TRACE("kill point " + std::to_string(point));
+    const std::string db = (folder_ / ("killed-" + std::to_string(point) + ".db")).string();
+    logged = service.LogLines().size();
+    const int target = total * point / (kPoints + 1);
+    const auto begun = std::chrono::steady_clock::now();
+    CliProcess child(call(args(db, false)));
+    const auto deadline = begun + std::chrono::seconds(60);
+    while (static_cast<int>(service.LogLines().size() - logged) < target &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    child.Signal(SIGKILL);
+    const CliResult killed = child.Wait();
+    const std::chrono::duration<double> killedFor = std::chrono::steady_clock::now() - begun;
+    ASSERT_EQ(killed.exitCode, 128 + SIGKILL) << "the run ended before its kill point";
+    const int beforeKill = static_cast<int>(service.Requests().size() - logged);
+
+    const CliResult resumed = RunCli(call(args(db, true)));
+    ASSERT_EQ(resumed.exitCode, 0) << resumed.err;
+    EXPECT_EQ(resumed.out, whole);
+
+    // Every page asked for at least once; twice only for the requests in
+    // flight at the kill and the pages of the last commit interval, at the
+    // rate the run reads them.
+    const std::map<std::string, int> asked = CountTargets(service.Requests(), logged);
+    int twice = 0;
+    for (const auto& [target, count] : pages) {
+      const auto found = asked.find(target);
+      ASSERT_NE(found, asked.end()) << target << " never asked for";
+      twice += found->second - count;
+    }
+    const double rate = std::max(beforeKill / killedFor.count(), total / referenceTime.count());
+    // 250 ms, up to a 50 ms tick more before it is looked at, and 100 ms
+    // for the answers a pool round hands over at once.
+    const int bound = kJobs + static_cast<int>(rate * 0.4) + 1;
+    EXPECT_LE(twice, bound) << beforeKill << " requests in " << killedFor.count() << " s";
+    char line[96];
+    std::snprintf(line, sizeof line, "%5d  %20d  %11d  %5d\n", point, beforeKill, twice, bound);
+    figures += line;
+  }
+  std::printf("%s", figures.c_str());
+}
+
+TEST_F(StoreResumeTest, AnInterruptedRunNamesTheLineThatResumesIt) {
+  const std::string db = (folder_ / "h.db").string();
+  const std::vector<std::string> domains = {"b.com", "hang.test", "a.com"};
+  const std::string list = WriteFile("list.txt", Lines(domains));
+  const std::size_t logged = service_->Requests().size();
+  // hang.test never answers, so the run is still going when SIGINT comes.
+  CliProcess child(Call({"--timeout", "60", "--utf8", "--db", db, list}));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  // Once a.com, after hang.test, is asked for, b.com's pages have all been.
+  while (
+      !CountTargets(service_->Requests(), logged).count("http://rank.example.com/baidu/a.com/") &&
+      std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  child.Signal(SIGINT);
+  const CliResult interrupted = child.Wait();
+  EXPECT_EQ(interrupted.exitCode, 130) << interrupted.err;
+  EXPECT_EQ(
+      LastLine(interrupted.err),
+      "ruziduz-cli: resume with: ruziduz-cli --resume --timeout 60 --utf8 --db " + db + " " + list);
+
+  // Resumed (with a shorter time-out, which is not an output option): only
+  // the requests in flight at the interruption are made again, hang.test's
+  // among them.
+  const std::size_t beforeResume = service_->Requests().size();
+  const CliResult resumed = Run({"--resume", "--timeout", "1", "--utf8", "--db", db, list});
+  EXPECT_EQ(resumed.exitCode, 1) << resumed.err;
+  EXPECT_EQ(resumed.out, ExpectedOutput(domains, OutputFormat::kUtf8, false));
+  const std::map<std::string, int> before =
+      CountTargets(service_->Requests(), logged, beforeResume);
+  const std::map<std::string, int> again = CountTargets(service_->Requests(), beforeResume);
+  int twice = 0;
+  for (const auto& [target, count] : again) twice += before.count(target) ? count : 0;
+  EXPECT_EQ(again.count("http://rank.example.com/baidu/hang.test/"), 1u);
+  EXPECT_LE(twice, 4) << "more asked again than the four jobs had in flight";
+}
+
+TEST_F(StoreResumeTest, FailedPagesAreAskedForAgain) {
+  const std::string db = (folder_ / "h.db").string();
+  const std::vector<std::string> domains = {"b.com", "error500.test"};
+  const std::string list = WriteFile("list.txt", Lines(domains));
+  const CliResult failed = Run({"--db", db, list});
+  EXPECT_EQ(failed.exitCode, 1);
+  EXPECT_EQ(LastLine(failed.err),
+            "ruziduz-cli: resume with: ruziduz-cli --resume --db " + db + " " + list);
+  const std::size_t logged = service_->Requests().size();
+  const CliResult resumed = Run({"--resume", "--db", db, list});
+  EXPECT_EQ(resumed.exitCode, 1);
+  EXPECT_EQ(resumed.out, ExpectedOutput(domains, OutputFormat::kGbk, false));
+  const std::map<std::string, int> again = CountTargets(service_->Requests(), logged);
+  EXPECT_EQ(again,
+            (std::map<std::string, int>{{"http://rank.example.com/baidu/error500.test/", 1}}));
+}
+
+TEST_F(StoreResumeTest, NothingToResume) {
+  const std::string db = (folder_ / "h.db").string();
+  const std::string list = WriteFile("list.txt", Lines({"b.com"}));
+  ASSERT_EQ(Run({"--db", db, list}).exitCode, 0);
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {"the run finished",
+       {"--resume", "--db", db, list},
+       "ruziduz-cli: --resume: no unfinished run of this list with these hosts and output options "
+       "in " +
+           db + "\n"},
+      {"no store",
+       {"--resume", "--no-db", list},
+       "ruziduz-cli: option --resume needs the store, which --no-db turns off\nTry 'ruziduz-cli "
+       "--help'.\n"},
+  };
+  for (const auto& c : cases) {
+    const CliResult result = Run(c.args);
+    EXPECT_EQ(result.exitCode, 2) << c.name;
+    EXPECT_EQ(result.err, c.err) << c.name;
+    EXPECT_EQ(result.out, "") << c.name;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,145 @@
+// The window's runs in the harvest store: recorded page by page and listed
+// as the window's, written out again as the window's export saved them, a
+// batch run writing the same store at the same time, and a store that cannot
+// be opened, which never stops the window.
+#include <fcntl.h>
+#include <unistd.h>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstdio>
+
+#include "app/globals.h"
+#include "host/host.h"
+#include "tests/gui/export_fixture.h"
+#include "tests/gui/gui_test.h"
+#include "tests/gui/modal_script.h"
+#include "tests/gui/test_files.h"
+#include "tests/gui/window_controls.h"
+#include "tests/support/scoped_env.h"
+#include "tools/sample-service/service_process.h"
+
+namespace {
+
+// ruziduz-cli with args, its standard output and exit code.
+QByteArray Cli(const QStringList& args, int* exitCode) {
+  QProcess cli;
+  cli.start(RUZIDUZ_CLI_PATH, args);
+  cli.closeWriteChannel();
+  if (!cli.waitForFinished(60000)) return "(no end)";
+  *exitCode = cli.exitCode();
+  return cli.readAllStandardOutput();
+}
+
+// Runs the extraction over domains, answering its closing message.
+QStringList RunWindow(const QByteArray& domains) {
+  WriteText(Control::DomainBox, QByteArray(domains).replace("\n", "\r\n").toStdString());
+  ModalScript script({PressOk});
+  QTest::mouseClick(WindowControl("按钮1"), Qt::LeftButton);
+  return script.problems;
+}
+
+}  // namespace
+
+class WindowStoreTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { TakeExportWindow(domainList_); }
+  void cleanupTestCase() { ResetExportWindow(domainList_); }
+  void init() { ResetExportWindow(domainList_); }
+
+  void runsAreRecordedBesideABatchRun() {
+    SampleService service;
+    ScopedEnv proxy("http_proxy", service.proxyUrl());
+    QTemporaryDir data;
+    ScopedEnv noSettings("XDG_CONFIG_HOME", data.filePath("config").toStdString());
+    ScopedEnv store("XDG_DATA_HOME", data.path().toStdString());
+    const QString db = data.filePath("ruziduz/harvest.db");
+
+    // A batch run into the same store, started first and going on while
+    // the window's paced run writes its pages.
+    QByteArray batchList;
+    for (int i = 0; i < 300; ++i) batchList += "batch-" + QByteArray::number(i) + ".com\n";
+    QProcess batch;
+    batch.start(RUZIDUZ_CLI_PATH, {"-q", "-j", "2", "--db", db});
+    batch.write(batchList);
+    batch.closeWriteChannel();
+    QVERIFY(batch.waitForStarted());
+
+    QCOMPARE(RunWindow("short-1.test\nshort-2.test\nbadutf8.test\nshort-3.test\n"), QStringList());
+    QTemporaryDir folder;
+    ClickExport(folder.filePath("window"));
+    const QByteArray exported = ReadTestFile(folder.filePath("window.txt"));
+    // It may have ended while the window's run pumped events.
+    if (batch.state() != QProcess::NotRunning) QVERIFY(batch.waitForFinished(120000));
+    QCOMPARE(batch.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(batch.exitCode(), 0);
+
+    int exitCode = -1;
+    const QByteArray runs = Cli({"runs", "--db", db, "--tsv"}, &exitCode);
+    QCOMPARE(exitCode, 0);
+    const QList<QByteArray> rows = runs.split('\n');
+    QCOMPARE(rows.size(), 4);  // the header, two runs, and the end of the last line
+    const auto row = [&](const QByteArray& program) -> QList<QByteArray> {
+      for (const QByteArray& r : rows) {
+        const QList<QByteArray> fields = r.split('\t');
+        if (fields.size() == 8 && fields[2] == program) return fields;
+      }
+      return {};
+    };
+    // The window's run: its four domains, badutf8.test's page failed (its
+    // body is not UTF-8), so not finished; the batch run's 300 domains all
+    // read.
+    QCOMPARE(row("window").value(3), QByteArray("4"));
+    QCOMPARE(row("window").value(5), QByteArray("1"));
+    QCOMPARE(row("window").value(7), QByteArray("unfinished"));
+    QCOMPARE(row("cli").value(3), QByteArray("300"));
+    QCOMPARE(row("cli").value(7), QByteArray("finished"));
+    // Written out again, the window's run is what its export saved.
+    const QByteArray shown = Cli({"show", row("window").value(0), "--db", db}, &exitCode);
+    QCOMPARE(exitCode, 0);
+    QCOMPARE(shown, exported);
+  }
+
+  void aStoreThatCannotBeOpenedNeverStopsTheWindow() {
+    SampleService service;
+    ScopedEnv proxy("http_proxy", service.proxyUrl());
+    QTemporaryDir data;
+    QVERIFY(QDir(data.path()).mkpath("ruziduz"));
+    QVERIFY(WriteTestFile(data.filePath("ruziduz/harvest.db"), QByteArray(5000, 'n')));
+    ScopedEnv noSettings("XDG_CONFIG_HOME", data.filePath("config").toStdString());
+    ScopedEnv store("XDG_DATA_HOME", data.path().toStdString());
+
+    // Standard error into a file for the two runs.
+    std::fflush(stderr);
+    const int saved = dup(STDERR_FILENO);
+    const QString errPath = data.filePath("stderr");
+    const int file = open(errPath.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(file, STDERR_FILENO);
+    close(file);
+    const QStringList first = RunWindow("short-1.test\n");
+    const Text shown = ReadText(Control::KeywordBox);
+    const QStringList second = RunWindow("short-2.test\n");
+    std::fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+
+    QCOMPARE(first, QStringList());
+    QCOMPARE(second, QStringList());
+    QVERIFY(!shown.empty());
+    QVERIFY(ExtractionFinished);
+    const QByteArray err = ReadTestFile(errPath);
+    QVERIFY2(err.startsWith("ruziduz: harvest store not used: ") &&
+                 err.contains("file is not a database") && err.count('\n') == 1,
+             err);
+    QCOMPARE(ReadTestFile(data.filePath("ruziduz/harvest.db")), QByteArray(5000, 'n'));
+  }
+
+ private:
+  Text domainList_;
+};
+
+REGISTER_GUI_TEST(WindowStoreTest);
+
+#include "window_store_test.moc"

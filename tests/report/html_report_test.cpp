@@ -1,0 +1,90 @@
+// The report page as text: keywords that are markup or script stay text,
+// the page names nothing it could fetch, and runs with nothing to chart
+// still give every section with a note.
+#include "report/html_report.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/report/report_fixture.h"
+
+namespace {
+
+std::size_t Count(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+TEST(HtmlReport, KeywordsNeverBecomeMarkup) {
+  const std::string page = HtmlReport(SmallReportInput());
+  // The data and the script: the only two script elements.
+  EXPECT_EQ(Count(page, "<script"), 2u);
+  EXPECT_EQ(Count(page, "</script"), 2u);
+  EXPECT_EQ(Count(page, "<b>&amp;</b>"), 0u);
+  const std::size_t data = page.find("<script type=\"application/json\"");
+  ASSERT_NE(data, std::string::npos);
+  const std::string json = page.substr(data, page.find("</script", data) - data);
+  EXPECT_NE(json.find("\\u003c/script>\\u003cscript>document.title="), std::string::npos);
+  EXPECT_NE(json.find("\"\\u003cb>&amp;\\u003c/b>\""), std::string::npos);
+  EXPECT_NE(json.find("\"a\\u2028b\""), std::string::npos);
+  EXPECT_EQ(Count(json, "\xE2\x80\xA8"), 0u);
+  // In element text (a tooltip of the most shared keywords) it is markup
+  // escaped.
+  EXPECT_NE(page.find("<title>&lt;/script&gt;&lt;script&gt;document.title=&#39;owned&#39;&lt;/"
+                      "script&gt;: 2 domains</title>"),
+            std::string::npos);
+}
+
+TEST(HtmlReport, NamesNothingToFetch) {
+  const std::string page = HtmlReport(SmallReportInput());
+  // The SVG namespace is a name, not an address that is fetched.
+  EXPECT_EQ(Count(page, "://"), Count(page, "xmlns=\"http://www.w3.org/2000/svg\""));
+  EXPECT_EQ(Count(page, "src="), 0u);
+  EXPECT_EQ(Count(page, "@import"), 0u);
+  EXPECT_EQ(Count(page, "url("), 0u);
+  EXPECT_NE(page.find("default-src 'none'"), std::string::npos);
+}
+
+TEST(HtmlReport, EveryChartOfASmallRun) {
+  const std::string page = HtmlReport(SmallReportInput());
+  EXPECT_EQ(Count(page, "<svg class=\"bar-chart\""), 2u);  // per domain, most shared
+  EXPECT_EQ(Count(page, "<svg class=\"heat-map\""), 1u);
+  EXPECT_EQ(Count(page, "<svg class=\"change-chart\""), 1u);
+  EXPECT_EQ(Count(page, "class=\"bar failed\""), 2u);  // b.com, down.test
+  EXPECT_EQ(Count(page, "class=\"cell\""), 12u);       // 4 × 4 less the diagonal
+  EXPECT_NE(page.find("a.com and 中文.cn share 2 keywords"), std::string::npos);
+  EXPECT_NE(page.find("a.com: +4 \xE2\x88\x92"
+                      "1 against run 5"),
+            std::string::npos);
+}
+
+TEST(HtmlReport, RunsWithNothingToChart) {
+  static const struct {
+    const char* name;
+    ReportInput input;
+    std::vector<std::string> notes;
+  } cases[] = {
+      {"no domains",
+       {"run 1", "", {}},
+       {"The run has no domains.", "The run has fewer than two domains.",
+        "No domain of this run can be compared with an earlier run",
+        "No keyword is found in two domains."}},
+      {"every page failed",
+       {"run 2",
+        "",
+        {{"a.com", {{1, {}, "HTTP 500"}}, std::nullopt},
+         {"b.com", {{1, {}, "Connection refused"}}, std::nullopt}}},
+       {"No keyword is found in two domains.", "2 failed pages",
+        "No domain of this run can be compared with an earlier run"}},
+  };
+  for (const auto& c : cases) {
+    const std::string page = HtmlReport(c.input);
+    for (const std::string& note : c.notes) {
+      EXPECT_NE(page.find(note), std::string::npos) << c.name << ": " << note;
+    }
+    EXPECT_NE(page.find("id=\"keyword-table\""), std::string::npos) << c.name;
+    EXPECT_NE(page.find("\"pages\":[]}"), std::string::npos) << c.name;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,133 @@
+// The report in a real browser: it opens offline with no console message and
+// no request for the network, its charts are there, the keyword table finds
+// what is searched, and its picture is not blank.
+#include <gtest/gtest.h>
+
+#include "report/html_report.h"
+#include "tests/report/browser.h"
+#include "tests/report/report_fixture.h"
+#include "tests/report/report_test_support.h"
+
+namespace {
+
+#define SKIP_WITHOUT_BROWSER() \
+  if (!HaveBrowser()) GTEST_SKIP() << "/usr/bin/chromium is missing (Debian: chromium)"
+
+std::size_t Count(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// The text of the element that follows marker in dom, up to its end tag.
+std::string TextAfter(const std::string& dom, const std::string& marker) {
+  const std::size_t at = dom.find(marker);
+  if (at == std::string::npos) return "(no " + marker + ")";
+  const std::size_t start = dom.find('>', at) + 1;
+  return dom.substr(start, dom.find('<', start) - start);
+}
+
+// The keyword table's body in the DOM.
+std::string KeywordRows(const std::string& dom) {
+  const std::size_t table = dom.find("id=\"keyword-table\"");
+  const std::size_t start = dom.find("<tbody>", table);
+  return dom.substr(start, dom.find("</tbody>", start) - start);
+}
+
+void ExpectQuiet(const BrowserResult& result, const std::string& name) {
+  EXPECT_EQ(result.process.exitCode, 0) << name << "\n" << result.process.err;
+  for (const std::string& line : result.console) ADD_FAILURE() << name << ": console: " << line;
+  for (const std::string& line : result.requests) ADD_FAILURE() << name << ": request: " << line;
+}
+
+TEST(ReportInBrowser, OpensOfflineWithChartsAndFindsKeywords) {
+  SKIP_WITHOUT_BROWSER();
+  TemporaryFolder folder;
+  const std::string path = folder / "report.html";
+  WriteFile(path, HtmlReport(SmallReportInput()));
+  static const struct {
+    const char* search;
+    const char* info;
+    std::size_t rows;
+    const char* row;  // one of them, as the DOM has it
+  } cases[] = {
+      {"", "rows 1–14 of 14, page 1 of 1", 14, "<td>中文.cn</td><td class=\"num\">1</td>"},
+      {"瑜伽公司", "rows 1–3 of 3 (of 14), page 1 of 1", 3,
+       "<td>b.com</td><td class=\"num\">1</td><td>瑜伽公司</td>"},
+      // Case-insensitive, and a keyword that is markup is found as text.
+      {"DOCUMENT.TITLE", "rows 1–2 of 2 (of 14), page 1 of 1", 2,
+       "<td>&lt;/script&gt;&lt;script&gt;document.title='owned'&lt;/script&gt;</td>"},
+      {"no such keyword", "no rows match", 0, ""},
+  };
+  for (const auto& c : cases) {
+    const BrowserResult result =
+        OpenInBrowser(FileUrl(path, *c.search ? std::string("search=") + c.search : ""),
+                      {"--dump-dom"}, folder / "profile");
+    ExpectQuiet(result, c.search);
+    const std::string& dom = result.process.out;
+    EXPECT_NE(dom.find("<title>ruziduz report: run 7</title>"), std::string::npos) << c.search;
+    EXPECT_EQ(Count(dom, "<svg class=\"bar-chart\""), 2u) << c.search;
+    EXPECT_EQ(Count(dom, "class=\"bar failed\""), 2u) << c.search;
+    EXPECT_EQ(Count(dom, "<rect class=\"cell\""), 12u) << c.search;
+    EXPECT_EQ(Count(dom, "<svg class=\"change-chart\""), 1u) << c.search;
+    // The domain table, drawn by the script: every domain.
+    EXPECT_EQ(TextAfter(dom, "id=\"domain-table\"><div class=\"table-tools\"><input"),
+              "");  // the search box is empty
+    EXPECT_NE(dom.find("rows 1–4 of 4, page 1 of 1"), std::string::npos) << c.search;
+    const std::string rows = KeywordRows(dom);
+    EXPECT_EQ(Count(rows, "<tr>"), c.rows) << c.search << "\n" << rows;
+    EXPECT_NE(rows.find(c.row), std::string::npos) << c.search << "\n" << rows;
+    const std::size_t table = dom.find("id=\"keyword-table\"");
+    EXPECT_EQ(TextAfter(dom.substr(table), "class=\"info\""), c.info) << c.search;
+  }
+}
+
+TEST(ReportInBrowser, RunsWithNothingToShowOpenCleanly) {
+  SKIP_WITHOUT_BROWSER();
+  static const struct {
+    const char* name;
+    ReportInput input;
+  } cases[] = {
+      {"no domains", {"run 1", "", {}}},
+      {"every page failed",
+       {"run 2",
+        "",
+        {{"a.com", {{1, {}, "HTTP 500"}}, std::nullopt},
+         {"b.com", {{1, {}, "Connection refused"}, {2, {}, "HTTP 404"}}, std::nullopt}}}},
+  };
+  for (const auto& c : cases) {
+    TemporaryFolder folder;
+    const std::string path = folder / "report.html";
+    WriteFile(path, HtmlReport(c.input));
+    const BrowserResult result = OpenInBrowser(FileUrl(path), {"--dump-dom"}, folder / "profile");
+    ExpectQuiet(result, c.name);
+    const std::string& dom = result.process.out;
+    EXPECT_EQ(Count(KeywordRows(dom), "<tr>"), 0u) << c.name;
+    EXPECT_EQ(TextAfter(dom.substr(dom.find("id=\"keyword-table\"")), "class=\"info\""),
+              "no rows match")
+        << c.name;
+  }
+}
+
+TEST(ReportInBrowser, ScreenshotIsNotBlank) {
+  SKIP_WITHOUT_BROWSER();
+  TemporaryFolder folder;
+  // A blank page's picture, to compare with: PNG makes a plain page tiny.
+  WriteFile(folder / "blank.html", "<!DOCTYPE html><html><body></body></html>");
+  WriteFile(folder / "report.html", HtmlReport(SmallReportInput()));
+  std::size_t sizes[2];
+  int i = 0;
+  for (const char* name : {"blank", "report"}) {
+    const std::string shot = folder / (std::string(name) + ".png");
+    const BrowserResult result =
+        OpenInBrowser(FileUrl(folder / (std::string(name) + ".html")),
+                      {"--screenshot=" + shot, "--window-size=1280,1600"}, folder / "profile");
+    ExpectQuiet(result, name);
+    const std::string png = ReadFile(shot);
+    ASSERT_EQ(png.substr(1, 3), "PNG") << name;
+    sizes[i++] = png.size();
+  }
+  EXPECT_GT(sizes[1], 10 * sizes[0]) << "blank " << sizes[0] << " bytes, report " << sizes[1];
+}
+
+}  // namespace

@@ -1,0 +1,185 @@
+// The store's answers over a small scripted store: the runs, the keywords
+// new and lost between runs, and the gap against competitors, keywords
+// compared as the window shows them.
+#include "store/store_queries.h"
+#include "tests/store/store_fixture.h"
+
+namespace {
+
+using Keywords = std::vector<std::string>;
+
+// One domain's pages in a scripted run: each page's keywords, and the
+// numbers of the pages that failed.
+struct ScriptedDomain {
+  Text domain;
+  std::vector<std::vector<Text>> pages;
+  std::vector<int> failedPages = {};
+};
+
+class StoreQueriesTest : public StoreTest {
+ protected:
+  void SetUp() override {
+    StoreTest::SetUp();
+    Result<std::unique_ptr<HarvestStore>> store = HarvestStore::Open(
+        PathOf("h.db"), HarvestStore::Access::kReadWrite, std::chrono::milliseconds(0));
+    ASSERT_TRUE(store) << store.reason();
+    store_ = std::move(*store);
+  }
+
+  std::int64_t Script(const std::vector<ScriptedDomain>& domains, bool finished) {
+    RunIdentity identity{kProgramCli, {}, {}, ""};
+    for (const ScriptedDomain& d : domains) identity.domains.push_back(d.domain);
+    const std::int64_t run = *store_->BeginRun(identity);
+    for (std::size_t i = 0; i < domains.size(); ++i) {
+      const ScriptedDomain& d = domains[i];
+      for (std::size_t p = 0; p < d.pages.size(); ++p) {
+        const int number = static_cast<int>(p) + 1;
+        const bool failed = std::count(d.failedPages.begin(), d.failedPages.end(), number) > 0;
+        const int further = number == 1 ? static_cast<int>(d.pages.size()) - 1 : -1;
+        EXPECT_TRUE(store_->RecordPage(
+            run, i, Page(d.domain, number, d.pages[p], further, failed ? "HTTP 500" : ""), 200));
+      }
+    }
+    EXPECT_TRUE(store_->EndRun(run, finished));
+    return run;
+  }
+
+  std::unique_ptr<HarvestStore> store_;
+};
+
+TEST_F(StoreQueriesTest, ChangesBetweenRuns) {
+  // The euro sign as GBK's 0x80 and as A2 E3, and a line break as CR LF and
+  // LF, are the same keyword shown.
+  const std::int64_t first = Script({{"a.com", {{"k1", "k2", "\x80"}, {"k4", "a\r\nb"}}},
+                                     {"b.com", {{"x1", "x2"}}},
+                                     {"c.com", {{"c1"}}}},
+                                    true);
+  const std::int64_t second = Script({{"a.com", {{"k2", "k5", "k5", "\xA2\xE3"}, {"k6", "a\nb"}}},
+                                      {"b.com", {{"x2", "x3"}}},
+                                      {"d.com", {{"d1"}}}},
+                                     true);
+  const std::int64_t failed =
+      Script({{"a.com", {{"k2"}, {"k7"}}, {2}}, {"b.com", {{"x9"}}}, {"c.com", {{"c2"}}}}, false);
+  const std::int64_t third = Script({{"c.com", {{"c1", "c3"}}}}, true);
+
+  struct Row {
+    Text domain;
+    std::int64_t from;
+    Keywords added, lost;
+  };
+  const struct {
+    const char* name;
+    std::optional<std::int64_t> from;
+    std::int64_t to;
+    std::vector<Text> domains;
+    std::vector<Row> rows;
+    std::vector<Text> missing;
+  } cases[] = {
+      {"to the second, each from the run before",
+       std::nullopt,
+       second,
+       {},
+       {{"a.com", first, {"k5", "k6"}, {"k1", "k4"}}, {"b.com", first, {"x3"}, {"x1"}}},
+       {}},
+      {"named domains in the order named",
+       std::nullopt,
+       second,
+       {"b.com", "a.com"},
+       {{"b.com", first, {"x3"}, {"x1"}}, {"a.com", first, {"k5", "k6"}, {"k1", "k4"}}},
+       {}},
+      {"a named domain with no earlier harvest", std::nullopt, second, {"d.com"}, {}, {"d.com"}},
+      {"from an unfinished run: its whole harvests only",
+       failed,
+       second,
+       {},
+       {{"b.com", failed, {"x2", "x3"}, {"x9"}}},
+       {}},
+      {"to the third: the newest finished run before it that covered c.com",
+       std::nullopt,
+       third,
+       {},
+       {{"c.com", first, {"c3"}, {}}},
+       {}},
+      {"backwards",
+       second,
+       first,
+       {},
+       {{"a.com", second, {"k1", "k4"}, {"k5", "k6"}}, {"b.com", second, {"x1"}, {"x3"}}},
+       {}},
+  };
+  for (const auto& c : cases) {
+    std::vector<Text> missing;
+    Result<std::vector<DomainChanges>> changes = ChangesBetween(
+        *store_, c.from, c.to, c.domains, [&](const Text& d) { missing.push_back(d); });
+    ASSERT_TRUE(changes) << c.name << ": " << changes.reason();
+    ASSERT_EQ(changes->size(), c.rows.size()) << c.name;
+    for (std::size_t i = 0; i < c.rows.size(); ++i) {
+      const DomainChanges& got = (*changes)[i];
+      EXPECT_EQ(got.domain, c.rows[i].domain) << c.name;
+      EXPECT_EQ(got.fromRun, c.rows[i].from) << c.name;
+      EXPECT_EQ(got.toRun, c.to) << c.name;
+      EXPECT_EQ(got.changes.added, c.rows[i].added) << c.name << " " << got.domain;
+      EXPECT_EQ(got.changes.lost, c.rows[i].lost) << c.name << " " << got.domain;
+    }
+    EXPECT_EQ(missing, c.missing) << c.name;
+  }
+}
+
+TEST_F(StoreQueriesTest, RunsAndTheNewestWholeHarvest) {
+  const std::int64_t first = Script({{"a.com", {{"k1"}, {"k2"}}}}, true);
+  const std::int64_t second = Script({{"a.com", {{"k3"}, {"k4"}}, {2}}}, false);
+  Result<std::vector<RunSummary>> runs = ListRuns(*store_);
+  ASSERT_TRUE(runs) << runs.reason();
+  ASSERT_EQ(runs->size(), 2u);
+  EXPECT_EQ((*runs)[0].id, first);
+  EXPECT_TRUE((*runs)[0].finished);
+  EXPECT_EQ((*runs)[0].pagesRead, 2);
+  EXPECT_EQ((*runs)[1].pagesFailed, 1);
+  EXPECT_EQ((*runs)[1].keywords, 2);
+  EXPECT_FALSE((*runs)[1].finished);
+  EXPECT_EQ(*NewestFinishedRun(*store_, std::nullopt), first);
+  EXPECT_EQ(*NewestFinishedRun(*store_, first), std::nullopt);
+
+  // The newer run failed a page of a.com: its whole harvest is the first's.
+  Result<std::optional<DomainHarvest>> harvest = NewestHarvest(*store_, "a.com");
+  ASSERT_TRUE(harvest && *harvest);
+  EXPECT_EQ((*harvest)->run, first);
+  EXPECT_EQ((*harvest)->keywords, (Keywords{"k1", "k2"}));
+  EXPECT_EQ(*NewestHarvest(*store_, "never.com"), std::nullopt);
+  (void)second;
+}
+
+TEST(KeywordGap, MostCompetitorsFirstThenFirstAppearance) {
+  const auto harvest = [](Keywords keywords) {
+    return DomainHarvest{0, 0, true, std::move(keywords)};
+  };
+  const struct {
+    const char* name;
+    Keywords own;
+    std::vector<Keywords> competitors;
+    std::vector<std::pair<std::string, std::vector<std::size_t>>> gap;
+  } cases[] = {
+      {"counted, then in order of appearance",
+       {"a", "b"},
+       {{"b", "c", "d"}, {"e", "d", "c", "c"}},
+       {{"c", {0, 1}}, {"d", {0, 1}}, {"e", {1}}}},
+      {"nothing missing", {"a", "b"}, {{"b"}, {"a"}}, {}},
+      {"repeats on one competitor count once", {}, {{"x", "x", "y"}}, {{"x", {0}}, {"y", {0}}}},
+      {"a later competitor can rank a keyword first",
+       {},
+       {{"p"}, {"q", "p"}, {"q"}},
+       {{"p", {0, 1}}, {"q", {1, 2}}}},
+  };
+  for (const auto& c : cases) {
+    std::vector<DomainHarvest> competitors;
+    for (const Keywords& k : c.competitors) competitors.push_back(harvest(k));
+    const std::vector<GapKeyword> gap = KeywordGap(harvest(c.own), competitors);
+    ASSERT_EQ(gap.size(), c.gap.size()) << c.name;
+    for (std::size_t i = 0; i < gap.size(); ++i) {
+      EXPECT_EQ(gap[i].keyword, c.gap[i].first) << c.name;
+      EXPECT_EQ(gap[i].competitors, c.gap[i].second) << c.name << " " << gap[i].keyword;
+    }
+  }
+}
+
+}  // namespace
