@@ -57,13 +57,24 @@ TEST_F(CommandTest, HangingDomainsChangeNoByteWhateverTheJobs) {
   }
   domains.push_back("pages12.test");
   const std::string list = WriteFile("list.txt", Lines(domains));
-  const CliResult one = Run({"--tsv", "--timeout", "1", "-j", "1", list});
-  const CliResult sixteen = Run({"--tsv", "--timeout", "1", "-j", "16", list});
+  const CliResult one = Run({"--tsv", "--timeout", "1", "--retries", "0", "-j", "1", list});
+  const CliResult sixteen = Run({"--tsv", "--timeout", "1", "--retries", "0", "-j", "16", list});
   EXPECT_EQ(one.exitCode, 1) << one.err;
   EXPECT_EQ(one.out, ExpectedOutput(domains, OutputFormat::kTsv, false));
   EXPECT_EQ(sixteen.exitCode, 1) << sixteen.err;
   EXPECT_EQ(sixteen.out, one.out);
-  EXPECT_EQ(sixteen.err, one.err);
+  // The same lines; only the job count in the closing resume line differs.
+  std::string failures;
+  for (int i = 0; i < 4; ++i) {
+    failures +=
+        "hang.test page 1: Operation too slow. Less than 1 bytes/sec transferred the "
+        "last 1 seconds\n";
+  }
+  const std::string resume =
+      "ruziduz-cli: resume with: ruziduz-cli --resume --tsv --timeout 1 "
+      "--retries 0 -j ";
+  EXPECT_EQ(one.err, failures + resume + "1 " + list + "\n");
+  EXPECT_EQ(sixteen.err, failures + resume + "16 " + list + "\n");
 }
 
 TEST_F(CommandTest, DomainListForms) {

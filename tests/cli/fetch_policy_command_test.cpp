@@ -149,11 +149,16 @@ TEST_F(FetchPolicyCommandTest, SettingsFileAndOptions) {
     int exitCode;
     std::string err;
   } cases[] = {
-      {"the file's retries", {}, 1, "error500.test page 1: HTTP 500\n"},
+      {"the file's retries",
+       {},
+       1,
+       "error500.test page 1: HTTP 500\n"
+       "ruziduz-cli: resume with: ruziduz-cli --resume\n"},
       {"the option over the file",
        {"--retries", "1"},
        1,
-       "error500.test page 1: HTTP 500 (2 tries)\n"},
+       "error500.test page 1: HTTP 500 (2 tries)\n"
+       "ruziduz-cli: resume with: ruziduz-cli --resume --retries 1\n"},
       {"a retries option out of range",
        {"--retries", "21"},
        2,

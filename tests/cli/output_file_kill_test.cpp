@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <regex>
+#include <set>
 #include <thread>
 
 #include "tests/cli/command_fixture.h"
@@ -133,13 +134,36 @@ TEST_F(OutputFileKillTest, FullDiskLeavesTheOldFile) {
   const std::vector<std::string> domains = LongNamedDomains(40);
   ASSERT_GT(ExpectedOutput(domains, OutputFormat::kTsv, false).size(), 256u * 1024);
 
-  const CliResult result = Run(Arguments(out, WriteFile("list.txt", Lines(domains))));
+  const std::string list = WriteFile("list.txt", Lines(domains));
+  const std::size_t before = service_->Requests().size();
+  const CliResult result = Run(Arguments(out, list));
 
+  // The pages read are in the store, which is not on the full disk, so the
+  // failure is followed by the line that resumes the run.
   EXPECT_EQ(result.exitCode, 2);
-  EXPECT_EQ(result.err, "ruziduz-cli: cannot write " + out + ": No space left on device\n");
+  EXPECT_EQ(result.err, "ruziduz-cli: cannot write " + out +
+                            ": No space left on device\n"
+                            "ruziduz-cli: resume with: ruziduz-cli --resume -q -j 8 --tsv -o " +
+                            out + " " + list + "\n");
   EXPECT_EQ(ReadFile(out), kOldBytes);
   EXPECT_EQ(TemporaryFileOf(out), "");
   umount2(disk.c_str(), MNT_DETACH);
+
+  // With room again, the resume line writes the whole output, asking again
+  // only for what was in flight when the write failed.
+  const std::size_t logged = service_->Requests().size();
+  std::vector<std::string> resume = Arguments(out, list);
+  resume.insert(resume.begin(), "--resume");
+  const CliResult resumed = Run(resume);
+  EXPECT_EQ(resumed.exitCode, 0) << resumed.err;
+  EXPECT_EQ(ReadFile(out), ExpectedOutput(domains, OutputFormat::kTsv, false));
+  std::set<std::string> read;
+  for (std::size_t i = before; i < logged; ++i) read.insert(service_->Requests()[i].target);
+  int again = 0;
+  for (std::size_t i = logged; i < service_->Requests().size(); ++i) {
+    again += read.count(service_->Requests()[i].target);
+  }
+  EXPECT_LE(again, 8) << "more asked again than the eight jobs had in flight";
 }
 
 }  // namespace

@@ -167,9 +167,11 @@ TEST_F(StoreResumeTest, FailedPagesAreAskedForAgain) {
   const CliResult resumed = Run({"--resume", "--db", db, list});
   EXPECT_EQ(resumed.exitCode, 1);
   EXPECT_EQ(resumed.out, ExpectedOutput(domains, OutputFormat::kGbk, false));
+  // Only the failed page is asked for again, with its first try and the two
+  // retries a page has by default.
   const std::map<std::string, int> again = CountTargets(service_->Requests(), logged);
   EXPECT_EQ(again,
-            (std::map<std::string, int>{{"http://rank.example.com/baidu/error500.test/", 1}}));
+            (std::map<std::string, int>{{"http://rank.example.com/baidu/error500.test/", 3}}));
 }
 
 TEST_F(StoreResumeTest, NothingToResume) {
