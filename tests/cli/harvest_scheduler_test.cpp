@@ -1,13 +1,14 @@
 // The walk over a domain list with many requests in flight, driven by a
 // scripted pool that answers in whatever order a test picks: the pages must
 // come out as the window's one-at-a-time walk gives them, within the limits
-// on requests in flight and held bytes, and a slow domain must hold up no
-// other.
+// on requests in flight and held bytes, a slow domain must hold up no other,
+// and a resumed run must ask only for the pages it lacks.
 #include "cli/harvest_scheduler.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
@@ -294,6 +295,67 @@ TEST(HarvestScheduler, APageBeyondItsAllowanceIsHeldAndDelivered) {
   EXPECT_EQ(heldAtTheEnd, 0u);
   EXPECT_TRUE(outcome.complete);
   EXPECT_EQ(outcome.pages, WindowWalk(domains));
+}
+
+// A resumed run: the pages an earlier attempt read are taken instead of
+// asked for, keep their place in the output, and are not reported as read
+// again; every other page is asked for once.
+TEST(HarvestScheduler, StoredPagesAreTakenInsteadOfRequested) {
+  std::vector<Text> domains = Domains(24);
+  domains.insert(domains.begin() + 7, "fail");
+  std::map<std::pair<std::size_t, int>, PageResult> walk;  // by place in the list and page
+  RankingPageReader reader;
+  for (std::size_t place = 0; place < domains.size(); ++place) {
+    WalkDomain(
+        domains[place], ServiceHosts{}, reader,
+        [](const PageRequest& r) { return Answer(r.address); },
+        [&](PageResult&& p) { walk.emplace(std::pair(place, p.request.page), std::move(p)); });
+  }
+  using Kept = bool (*)(std::size_t place, int page);
+  static const struct {
+    const char* name;
+    Kept kept;
+  } cases[] = {
+      {"nothing stored", [](std::size_t, int) { return false; }},
+      {"every page stored", [](std::size_t, int) { return true; }},
+      {"first pages only", [](std::size_t, int page) { return page == 1; }},
+      {"further pages only", [](std::size_t, int page) { return page > 1; }},
+      {"every other domain", [](std::size_t place, int) { return place % 2 == 0; }},
+  };
+  for (const auto& c : cases) {
+    for (const int jobs : {1, 5}) {
+      SCOPED_TRACE(std::string(c.name) + ", jobs " + std::to_string(jobs));
+      ScriptedPool pool(ScriptedPool::Order::kRandom, 3);
+      std::vector<Delivered> pages;
+      std::set<std::pair<std::size_t, int>> read;
+      HarvestSink sink{[&](PageResult&& p) {
+                         pages.push_back({p.request.domain, p.request.page, p.keywords, p.failure});
+                       },
+                       [](std::size_t) {}};
+      sink.stored = [&](std::size_t place, int page) -> std::optional<PageResult> {
+        if (!c.kept(place, page)) return std::nullopt;
+        return walk.at({place, page});
+      };
+      sink.read = [&](std::size_t place, const PageResult& p, int) {
+        EXPECT_TRUE(read.insert({place, p.request.page}).second) << "read twice";
+      };
+      const ServiceHosts hosts;
+      HarvestScheduler scheduler(domains, hosts, jobs, 7, pool, reader, sink);
+      EXPECT_TRUE(scheduler.Run([] { return true; }, 0));
+      EXPECT_EQ(pages, WindowWalk(domains));
+      std::set<std::pair<std::size_t, int>> expectedRead;
+      std::multiset<Text> expectedRequests;
+      for (const auto& [key, page] : walk) {
+        if (c.kept(key.first, key.second)) continue;
+        expectedRead.insert(key);
+        expectedRequests.insert(RankPageAddress(RankHost, domains[key.first], key.second));
+      }
+      EXPECT_EQ(read, expectedRead);
+      std::multiset<Text> requested;
+      for (const WebRequest& r : pool.requests) requested.insert(r.url);
+      EXPECT_EQ(requested, expectedRequests);
+    }
+  }
 }
 
 TEST(HarvestScheduler, StopsWhenToldAndGivesFalse) {
