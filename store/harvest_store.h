@@ -6,18 +6,19 @@
 // What a kill can cost. Pages are written in batches: recorded pages wait
 // in memory, and the batch goes to the file in one short transaction once
 // its first page is 250 ms old (checked at each page and at each
-// CommitIfDue, which the batch command calls every tick), when the run ends,
-// and when the store is closed. The file is in WAL mode with synchronous=NORMAL: a
-// committed batch survives a kill of the process (kill -9 included); a kill
-// loses at most the pages of the batch not yet committed, and a power loss
-// or system crash may also lose the last batches committed before it. The
-// file is consistent either way: a batch is there whole or not at all.
+// CommitIfDue, which the batch command calls every tick), when the run
+// ends, and when the store is closed. The file is in WAL mode with
+// synchronous=NORMAL: a committed batch survives a kill of the process
+// (kill -9 included); a kill loses at most the pages of the batch not yet
+// committed, and a power loss or system crash may also lose the last
+// batches committed before it. The file is consistent either way: a batch
+// is there whole or not at all.
 //
 // Two programs may write one store at once: each waits up to the busy
 // time-out (10 s) for the other's batch, which holds the lock only while it
-// is written. Once a write fails (a full disk),
-// the batch is rolled back, the store keeps everything committed before it,
-// and every later write fails with the same reason.
+// is written. Once a write fails (a full disk), the batch is rolled back,
+// the store keeps everything committed before it, and every later write
+// fails with the same reason.
 //
 // Not thread-safe: one thread uses a store.
 #ifndef RUZIDUZ_STORE_HARVEST_STORE_H_
