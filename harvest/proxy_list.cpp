@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "harvest/service_settings.h"
+#include "text/text_lines.h"
 
 namespace {
 
@@ -110,13 +111,9 @@ Result<std::vector<ProxyAddress>> ParseProxyList(std::string_view contents) {
   int lineNumber = 0;
   while (!contents.empty()) {
     ++lineNumber;
-    const std::size_t end = contents.find('\n');
-    std::string_view line = contents.substr(0, end);
-    contents.remove_prefix(end == std::string_view::npos ? contents.size() : end + 1);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    const std::size_t first = line.find_first_not_of(" \t");
-    if (first == std::string_view::npos || line[first] == '#') continue;
-    line = line.substr(first, line.find_last_not_of(" \t") + 1 - first);
+    std::string_view line = TakeLine(contents);
+    line = TrimBlanks(line);
+    if (line.empty() || line.front() == '#') continue;
     std::optional<ProxyAddress> proxy = ParseLine(line);
     if (!proxy) {
       return Fail("line " + std::to_string(lineNumber) + ": \"" + Printable(HideLogin(line)) +

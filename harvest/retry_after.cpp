@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 
+#include "text/ascii_case.h"
+#include "text/text_lines.h"
+
 namespace {
 
 using std::chrono::milliseconds;
@@ -11,20 +14,12 @@ using std::chrono::seconds;
 constexpr std::array<std::string_view, 12> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-std::string_view TrimBlanks(std::string_view s) {
-  const std::size_t first = s.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  return s.substr(first, s.find_last_not_of(" \t") + 1 - first);
-}
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 // Exactly `width` digits at the front of s, taken off; nothing otherwise.
 std::optional<int> TakeDigits(std::string_view& s, std::size_t width) {
   if (s.size() < width) return std::nullopt;
   int value = 0;
   for (std::size_t i = 0; i < width; ++i) {
-    if (!IsDigit(s[i])) return std::nullopt;
+    if (!IsAsciiDigit(s[i])) return std::nullopt;
     value = value * 10 + (s[i] - '0');
   }
   s.remove_prefix(width);
@@ -127,7 +122,7 @@ std::optional<milliseconds> ParseRetryAfter(std::string_view value,
                                             std::chrono::system_clock::time_point now) {
   value = TrimBlanks(value);
   if (value.empty()) return std::nullopt;
-  if (std::all_of(value.begin(), value.end(), IsDigit)) {
+  if (std::all_of(value.begin(), value.end(), IsAsciiDigit)) {
     // Counted digit by digit and held at the cap, so "99999999999999999999"
     // cannot overflow.
     long long secs = 0;

@@ -8,6 +8,7 @@
 
 #include "harvest/fetch_policy.h"
 #include "text/ascii_case.h"
+#include "text/text_lines.h"
 
 namespace {
 
@@ -20,15 +21,6 @@ constexpr std::string_view kStorePathKey = "path";
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::size_t kMaxFileBytes = 1 << 20;
 constexpr int kMaxPort = 65535;
-
-// Blanks around keys, values and section names: space and tab only, so a
-// stray CR or other control byte stays in the value and makes it bad rather
-// than vanishing.
-std::string_view TrimBlanks(std::string_view s) {
-  const std::size_t first = s.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  return s.substr(first, s.find_last_not_of(" \t") + 1 - first);
-}
 
 // ASCII alone: isalnum() would follow the locale and could let a Latin-1
 // letter through.
@@ -160,11 +152,7 @@ Result<ServiceSettings> ParseServiceSettings(std::string_view contents) {
   int lineNumber = 0;
   while (!contents.empty()) {
     ++lineNumber;
-    const std::size_t end = contents.find('\n');
-    std::string_view line = contents.substr(0, end);
-    contents.remove_prefix(end == std::string_view::npos ? contents.size() : end + 1);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    line = TrimBlanks(line);
+    const std::string_view line = TrimBlanks(TakeLine(contents));
 
     if (line.empty() || line.front() == '#' || line.front() == ';') continue;
     if (line.front() == '[') {

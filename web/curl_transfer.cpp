@@ -5,6 +5,8 @@
 #include <optional>
 #include <string_view>
 
+#include "text/ascii_case.h"
+#include "text/text_lines.h"
 #include "web/waiting.h"
 
 namespace {
@@ -128,15 +130,10 @@ std::string RetryAfterValue(const std::vector<std::string>& headerLines) {
   for (const std::string& line : headerLines) {
     if (line.size() < kName.size()) continue;
     // Header names are ASCII tokens, so folding ASCII letters is enough.
-    const bool matches = std::equal(kName.begin(), kName.end(), line.begin(), [](char a, char b) {
-      return a == (b >= 'A' && b <= 'Z' ? static_cast<char>(b - 'A' + 'a') : b);
-    });
+    const bool matches = std::equal(kName.begin(), kName.end(), line.begin(),
+                                    [](char a, char b) { return a == FoldAsciiLower(b); });
     if (!matches) continue;
-    const std::string_view rest = std::string_view(line).substr(kName.size());
-    const std::size_t first = rest.find_first_not_of(" \t");
-    value = first == std::string_view::npos
-                ? std::string()
-                : std::string(rest.substr(first, rest.find_last_not_of(" \t") + 1 - first));
+    value = std::string(TrimBlanks(std::string_view(line).substr(kName.size())));
   }
   return value;
 }
