@@ -35,6 +35,19 @@ struct OptionDefinition {
   std::function<Status(CliOptions&, const std::string&)> apply;
 };
 
+// The handler of an option whose value one of the engine's parsers reads
+// into one field: the parser's failure is the option's.
+template <typename T>
+std::function<Status(CliOptions&, const std::string&)> ParsedInto(
+    std::optional<T> CliOptions::*field, Result<T> (*parse)(std::string_view)) {
+  return [field, parse](CliOptions& o, const std::string& v) -> Status {
+    Result<T> value = parse(v);
+    if (!value) return value.failure();
+    o.*field = *value;
+    return {};
+  };
+}
+
 const std::vector<OptionDefinition>& Definitions() {
   static const std::vector<OptionDefinition> definitions = {
       {'o', "output", true,
@@ -96,27 +109,9 @@ const std::vector<OptionDefinition>& Definitions() {
          o.keywordHost = v;
          return {};
        }},
-      {0, "retries", true,
-       [](CliOptions& o, const std::string& v) -> Status {
-         const Result<int> retries = ParseRetries(v);
-         if (!retries) return retries.failure();
-         o.retries = *retries;
-         return {};
-       }},
-      {0, "retry-max-time", true,
-       [](CliOptions& o, const std::string& v) -> Status {
-         const Result<int> seconds = ParseRetryMaxTime(v);
-         if (!seconds) return seconds.failure();
-         o.retryMaxTimeSeconds = *seconds;
-         return {};
-       }},
-      {0, "rate", true,
-       [](CliOptions& o, const std::string& v) -> Status {
-         const Result<double> rate = ParseRate(v);
-         if (!rate) return rate.failure();
-         o.rate = *rate;
-         return {};
-       }},
+      {0, "retries", true, ParsedInto(&CliOptions::retries, ParseRetries)},
+      {0, "retry-max-time", true, ParsedInto(&CliOptions::retryMaxTimeSeconds, ParseRetryMaxTime)},
+      {0, "rate", true, ParsedInto(&CliOptions::rate, ParseRate)},
       {0, "proxy-list", true,
        [](CliOptions& o, const std::string& v) -> Status {
          if (v.empty()) return Fail("needs a file name");
