@@ -220,9 +220,12 @@ Result<ServiceSettings> ReadServiceSettings(const std::string& path) {
 
   Result<ServiceSettings> settings = ParseServiceSettings(contents);
   if (!settings) return unreadable(settings.reason());
-  if (settings->proxyList && !settings->proxyList->starts_with('/')) {
-    settings->proxyList =
-        (std::filesystem::path(path).parent_path() / *settings->proxyList).string();
+  // Files the settings name are found beside the settings file, whatever
+  // folder a program was started in; an empty store path stays empty (off).
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  for (std::optional<std::string>* named : {&settings->proxyList, &settings->storePath}) {
+    std::optional<std::string>& name = *named;
+    if (name && !name->empty() && !name->starts_with('/')) name = (folder / *name).string();
   }
   return settings;
 }

@@ -221,11 +221,20 @@ TEST(ParseServiceSettings, FetchSection) {
   }
 }
 
-TEST_F(SettingsFolder, ProxyListPathFromTheSettingsFolder) {
-  const std::string conf = Write("ruziduz.conf", "[fetch]\nproxy_list = proxies.txt\n");
+// Files the settings name are found beside the settings file, not in the
+// folder a program happens to start in.
+TEST_F(SettingsFolder, NamedFilesFromTheSettingsFolder) {
+  const std::string conf =
+      Write("ruziduz.conf", "[fetch]\nproxy_list = proxies.txt\n[store]\npath = seo/h.db\n");
   EXPECT_EQ(ReadServiceSettings(conf)->proxyList, (folder_ / "proxies.txt").string());
-  const std::string absolute = Write("abs.conf", "[fetch]\nproxy_list = /srv/p.txt\n");
+  EXPECT_EQ(ReadServiceSettings(conf)->storePath, (folder_ / "seo/h.db").string());
+  const std::string absolute =
+      Write("abs.conf", "[fetch]\nproxy_list = /srv/p.txt\n[store]\npath = /srv/h.db\n");
   EXPECT_EQ(ReadServiceSettings(absolute)->proxyList, "/srv/p.txt");
+  EXPECT_EQ(ReadServiceSettings(absolute)->storePath, "/srv/h.db");
+  const std::string off = Write("off.conf", "[store]\npath =\n");
+  EXPECT_EQ(ReadServiceSettings(off)->storePath, "");
+  EXPECT_EQ(ReadServiceSettings(off)->proxyList, std::nullopt);
 }
 
 }  // namespace
