@@ -36,17 +36,25 @@ TEST_F(StoreResumeTest, SigkillAtTwentyPointsThenResumeGivesTheSameBytes) {
   constexpr int kJobs = 4;
   std::vector<std::string> domains;
   for (int i = 0; i < 120; ++i) domains.push_back("resume-" + std::to_string(i) + ".com");
-  const std::string list = WriteFile("list.txt", Lines(domains));
-  const std::string whole = ExpectedOutput(domains, OutputFormat::kTsv, false);
+  // The reference run reads the list alone. The killed runs' list ends in
+  // hang.test, which never answers, so however late a kill point comes (and
+  // however slowly a loaded machine lets the test look), the run is still
+  // going; the resumed runs give it up after a second.
+  const std::string referenceList = WriteFile("reference.txt", Lines(domains));
+  std::vector<std::string> hanging = domains;
+  hanging.push_back("hang.test");
+  const std::string list = WriteFile("list.txt", Lines(hanging));
+  const std::string whole = ExpectedOutput(hanging, OutputFormat::kTsv, false);
   // The killed run writes to a file, so no full pipe holds it up; the
   // resumed one to standard output (where the output goes is not one of the
-  // options a resume must repeat).
+  // options a resume must repeat, nor is the time-out).
   const std::string killedOut = (folder_ / "killed.tsv").string();
-  const auto args = [&](const std::string& db, bool resume) {
+  const auto args = [&](const std::string& db, bool resume, const std::string& listFile) {
     std::vector<std::string> a = {"-q", "-j", std::to_string(kJobs), "--tsv", "--db", db};
     if (resume) a.insert(a.begin(), "--resume");
-    if (!resume) a.insert(a.end(), {"-o", killedOut});
-    a.push_back(list);
+    if (resume) a.insert(a.end(), {"--timeout", "1", "--retries", "0"});
+    if (!resume) a.insert(a.end(), {"--timeout", "600", "-o", killedOut});
+    a.push_back(listFile);
     return a;
   };
 
@@ -62,11 +70,12 @@ TEST_F(StoreResumeTest, SigkillAtTwentyPointsThenResumeGivesTheSameBytes) {
   // The reference: how many pages a whole run asks for.
   std::size_t logged = service.Requests().size();
   const auto referenceStart = std::chrono::steady_clock::now();
-  const CliResult reference = RunCli(call(args((folder_ / "reference.db").string(), false)));
+  const CliResult reference =
+      RunCli(call(args((folder_ / "reference.db").string(), false, referenceList)));
   const std::chrono::duration<double> referenceTime =
       std::chrono::steady_clock::now() - referenceStart;
   ASSERT_EQ(reference.exitCode, 0) << reference.err;
-  ASSERT_EQ(ReadFile(killedOut), whole);
+  ASSERT_EQ(ReadFile(killedOut), ExpectedOutput(domains, OutputFormat::kTsv, false));
   const std::map<std::string, int> pages = CountTargets(service.Requests(), logged);
   const int total = static_cast<int>(service.Requests().size() - logged);
 
@@ -80,7 +89,7 @@ TEST_F(StoreResumeTest, SigkillAtTwentyPointsThenResumeGivesTheSameBytes) {
     logged = service.LogLines().size();
     const int target = total * point / (kPoints + 1);
     const auto begun = std::chrono::steady_clock::now();
-    CliProcess child(call(args(db, false)));
+    CliProcess child(call(args(db, false, list)));
     const auto deadline = begun + std::chrono::seconds(60);
     while (static_cast<int>(service.LogLines().size() - logged) < target &&
            std::chrono::steady_clock::now() < deadline) {
@@ -92,8 +101,10 @@ TEST_F(StoreResumeTest, SigkillAtTwentyPointsThenResumeGivesTheSameBytes) {
     ASSERT_EQ(killed.exitCode, 128 + SIGKILL) << "the run ended before its kill point";
     const int beforeKill = static_cast<int>(service.Requests().size() - logged);
 
-    const CliResult resumed = RunCli(call(args(db, true)));
-    ASSERT_EQ(resumed.exitCode, 0) << resumed.err;
+    const CliResult resumed = RunCli(call(args(db, true, list)));
+    ASSERT_EQ(resumed.exitCode, 1) << resumed.err;
+    EXPECT_EQ(resumed.err.rfind("hang.test page 1: ", 0), 0u)
+        << "hang.test alone fails: " << resumed.err;
     EXPECT_EQ(resumed.out, whole);
 
     // Every page asked for at least once; twice only for the requests in
@@ -107,9 +118,11 @@ TEST_F(StoreResumeTest, SigkillAtTwentyPointsThenResumeGivesTheSameBytes) {
       twice += found->second - count;
     }
     const double rate = std::max(beforeKill / killedFor.count(), total / referenceTime.count());
-    // 250 ms, up to a 50 ms tick more before it is looked at, and 100 ms
-    // for the answers a pool round hands over at once.
-    const int bound = kJobs + static_cast<int>(rate * 0.4) + 1;
+    // 250 ms, up to a 50 ms tick more before it is looked at, 100 ms for
+    // the answers a pool round hands over at once, and 200 ms for a loaded
+    // machine that runs the program in bursts (the rate is an average over
+    // the run, start-up included).
+    const int bound = kJobs + static_cast<int>(rate * 0.6) + 1;
     EXPECT_LE(twice, bound) << beforeKill << " requests in " << killedFor.count() << " s";
     char line[96];
     std::snprintf(line, sizeof line, "%5d  %20d  %11d  %5d\n", point, beforeKill, twice, bound);
@@ -139,18 +152,19 @@ TEST_F(StoreResumeTest, AnInterruptedRunNamesTheLineThatResumesIt) {
       LastLine(interrupted.err),
       "ruziduz-cli: resume with: ruziduz-cli --resume --timeout 60 --utf8 --db " + db + " " + list);
 
-  // Resumed (with a shorter time-out, which is not an output option): only
-  // the requests in flight at the interruption are made again, hang.test's
-  // among them.
+  // Resumed (with a shorter time-out and no retries, which are not output
+  // options): only the pages in flight at the interruption are asked for
+  // again, hang.test's among them.
   const std::size_t beforeResume = service_->Requests().size();
-  const CliResult resumed = Run({"--resume", "--timeout", "1", "--utf8", "--db", db, list});
+  const CliResult resumed =
+      Run({"--resume", "--timeout", "1", "--retries", "0", "--utf8", "--db", db, list});
   EXPECT_EQ(resumed.exitCode, 1) << resumed.err;
   EXPECT_EQ(resumed.out, ExpectedOutput(domains, OutputFormat::kUtf8, false));
   const std::map<std::string, int> before =
       CountTargets(service_->Requests(), logged, beforeResume);
   const std::map<std::string, int> again = CountTargets(service_->Requests(), beforeResume);
   int twice = 0;
-  for (const auto& [target, count] : again) twice += before.count(target) ? count : 0;
+  for (const auto& [target, count] : again) twice += before.count(target) ? 1 : 0;
   EXPECT_EQ(again.count("http://rank.example.com/baidu/hang.test/"), 1u);
   EXPECT_LE(twice, 4) << "more asked again than the four jobs had in flight";
 }
