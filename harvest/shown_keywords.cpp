@@ -5,7 +5,8 @@
 namespace {
 
 // CR LF, CR and LF each become one LF.
-std::string OneLineBreakForm(std::string text) {
+std::string OneLineBreakForm(std::string_view text) {
+  if (text.find('\r') == std::string_view::npos) return std::string(text);
   std::string result;
   result.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -22,18 +23,25 @@ std::string OneLineBreakForm(std::string text) {
 }  // namespace
 
 std::vector<std::string> ShownKeywords(const TextArray& keywords) {
-  // A page's keywords are converted in one go, joined by zero bytes: no
-  // keyword holds one, both encodings write it as itself, and a character
-  // never spans it, so each keyword comes out as it would alone.
   Text joined;
-  for (const Text& keyword : keywords) joined += keyword + '\0';
-  const std::string utf8 = ShownUtf8(joined);
+  for (const Text& keyword : keywords) {
+    joined += keyword;
+    joined += '\0';
+  }
+  return ShownJoinedKeywords(joined);
+}
+
+std::vector<std::string> ShownJoinedKeywords(std::string_view joined) {
+  // A page's keywords are converted in one go: no keyword holds a zero byte,
+  // both encodings write it as itself, and a character never spans it, so
+  // each keyword comes out as it would alone.
+  const std::string utf8 = ShownUtf8(joined.substr(0, joined.rfind('\0') + 1));
+  const std::string_view all = utf8;
   std::vector<std::string> shown;
-  shown.reserve(keywords.size());
   std::size_t start = 0;
-  for (std::size_t end = utf8.find('\0'); end != std::string::npos;
-       start = end + 1, end = utf8.find('\0', start)) {
-    shown.push_back(OneLineBreakForm(utf8.substr(start, end - start)));
+  for (std::size_t end = all.find('\0'); end != std::string_view::npos;
+       start = end + 1, end = all.find('\0', start)) {
+    shown.push_back(OneLineBreakForm(all.substr(start, end - start)));
   }
   return shown;
 }

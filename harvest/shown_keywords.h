@@ -12,6 +12,7 @@
 #define RUZIDUZ_HARVEST_SHOWN_KEYWORDS_H_
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "text/text.h"
@@ -19,5 +20,10 @@
 // The characters the window shows for each keyword, in UTF-8, each line
 // break as one LF. Two keywords are the same keyword when these are equal.
 std::vector<std::string> ShownKeywords(const TextArray& keywords);
+
+// The same for keywords joined into one text, each ended by a zero byte, as
+// the harvest store keeps a page's keywords; bytes after the last zero byte
+// are no keyword.
+std::vector<std::string> ShownJoinedKeywords(std::string_view joined);
 
 #endif  // RUZIDUZ_HARVEST_SHOWN_KEYWORDS_H_

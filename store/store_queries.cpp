@@ -78,7 +78,7 @@ Result<std::vector<DomainHarvest>> HarvestsAt(HarvestStore& store, std::int64_t 
       }
     }
     std::vector<std::string>& keywords = harvests[at->second].keywords;
-    for (std::string& shown : ShownKeywords(UnpackKeywords(pages->Bytes(4)))) {
+    for (std::string& shown : ShownJoinedKeywords(pages->Bytes(4))) {
       keywords.push_back(std::move(shown));
     }
   }

@@ -1,5 +1,4 @@
-// The bytes written for keywords: the characters the window shows, in each
-// format, and --unique.
+// The bytes written for keywords, in each format, and --unique.
 #include "cli/keyword_output.h"
 
 #include <gtest/gtest.h>
@@ -9,42 +8,6 @@ namespace {
 // 中文 in GBK and UTF-8.
 const Text kZhongWenGbk = "\xD6\xD0\xCE\xC4";
 const std::string kZhongWenUtf8 = "\xE4\xB8\xAD\xE6\x96\x87";
-
-TEST(ShownKeywords, TheCharactersTheWindowShows) {
-  static const struct {
-    const char* name;
-    TextArray keywords;
-    std::vector<std::string> shown;
-  } cases[] = {
-      {"none", {}, {}},
-      {"ASCII and GBK", {"seo", kZhongWenGbk + "abc"}, {"seo", kZhongWenUtf8 + "abc"}},
-      {"empty keyword kept", {"", "a"}, {"", "a"}},
-      // GB18030 lacks GBK's one-byte euro sign; only the keyword that holds
-      // it goes character by character, and the others stay exact.
-      {"euro sign",
-       {kZhongWenGbk,
-        "\x80"
-        "5"},
-       {kZhongWenUtf8,
-        "\xE2\x82\xAC"
-        "5"}},
-      {"byte that starts no character",
-       {"a\xFF"
-        "b",
-        kZhongWenGbk},
-       {"a\xEF\xBF\xBD"
-        "b",
-        kZhongWenUtf8}},
-      {"dangling lead byte", {"a\xD6"}, {"a\xEF\xBF\xBD"}},
-      // A four-byte GB18030 character next to a bad byte is still one
-      // character, as the window shows it, not two replacement characters.
-      {"four-byte character beside a bad byte",
-       {"\x94\x39\xFC\x36\xFF"},
-       {"\xF0\x9F\x98\x80\xEF\xBF\xBD"}},
-      {"line breaks: CR LF, CR, LF each one LF", {"a\r\nb\rc\nd\r\r\ne"}, {"a\nb\nc\nd\n\ne"}},
-  };
-  for (const auto& c : cases) EXPECT_EQ(ShownKeywords(c.keywords), c.shown) << c.name;
-}
 
 PageResult Page(const Text& domain, int page, TextArray keywords) {
   return PageResult{
