@@ -29,53 +29,11 @@ service=$build/bin/sample-service
 [[ -x $service ]] || { echo "install-check: no sample service at $service" >&2; exit 2; }
 
 work=$build/install-check
-root=$work/root
-base=$work/bookworm-minbase.tar
-mkdir -p "$work"
+# shellcheck source=packaging/chroot.sh
+source "$(dirname "$0")/chroot.sh"
 
 step() { printf '\n== %s\n' "$*"; }
-fail() {
-  echo "install-check: FAILED: $*" >&2
-  exit 1
-}
-in_root() { chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 "$@"; }
-
-# Ends whatever still runs inside the chroot (the service, Xvfb), then
-# unmounts; runs on every exit, failed or not.
-mounts=()
-cleanup() {
-  local p
-  for p in /proc/[0-9]*; do
-    [[ $(readlink "$p/root" 2>/dev/null) == "$root" ]] && kill -9 "${p#/proc/}" 2>/dev/null || true
-  done
-  local i
-  for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do
-    umount "${mounts[i]}" 2>/dev/null || umount -l "${mounts[i]}"
-  done
-}
-trap cleanup EXIT
-
-# Removes a chroot left by an earlier run. A run killed before its clean-up
-# leaves /dev and the rest mounted inside, and rm would descend into the
-# machine's own /dev: unmount first, and never cross into another file system.
-remove_tree() {
-  local m
-  for m in $(awk -v d="$1/" 'index($2, d) == 1 { print $2 }' /proc/self/mounts | sort -r); do
-    umount "$m" 2>/dev/null || umount -l "$m"
-  done
-  rm -rf --one-file-system "$1"
-}
-
-# The machine's own Debian mirror: the first source that serves bookworm
-# itself, in either sources format.
-mirror() {
-  local uri
-  uri=$(awk '/^URIs:/ { u = $2 } /^Suites:/ && / bookworm( |$)/ && u { print u; exit }' \
-    /etc/apt/sources.list.d/*.sources 2>/dev/null || true)
-  [[ -n $uri ]] || uri=$(awk '$1 == "deb" && $3 == "bookworm" { print $2; exit }' \
-    /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null || true)
-  echo "${uri:-http://deb.debian.org/debian}"
-}
+fail() { chroot_fail "$@"; }
 
 step "0. package contents"
 dpkg-deb --info "$deb" | sed -n 's/^ \(Package\|Version\|Architecture\|Depends\|Recommends\):/  \1:/p'
@@ -88,26 +46,7 @@ has_cli=false
 echo "$contents" | grep -qx './usr/bin/ruziduz-cli' && has_cli=true
 
 step "1. install into a clean Debian 12"
-if [[ ! -e $base ]]; then
-  echo "debootstrap --variant=minbase bookworm from $(mirror) (kept in $base)"
-  remove_tree "$work/bootstrap"
-  debootstrap --variant=minbase bookworm "$work/bootstrap" "$(mirror)" >"$work/debootstrap.log" 2>&1 ||
-    fail "debootstrap, see $work/debootstrap.log"
-  tar -C "$work/bootstrap" -cf "$base.part" . && mv "$base.part" "$base"
-  remove_tree "$work/bootstrap"
-fi
-remove_tree "$root"
-mkdir -p "$root"
-tar -C "$root" -xf "$base"
-cp /etc/resolv.conf "$root/etc/resolv.conf"
-for m in proc sys dev dev/pts; do
-  case $m in
-    proc) mount -t proc proc "$root/proc" ;;
-    sys) mount -t sysfs sysfs "$root/sys" ;;
-    *) mount --bind "/$m" "$root/$m" ;;
-  esac
-  mounts+=("$root/$m")
-done
+chroot_prepare "$work"
 
 find "$root/usr" | sed "s|^$root||" | sort >"$work/usr-before.txt"
 cp "$deb" "$root/tmp/"
