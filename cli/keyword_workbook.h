@@ -13,7 +13,7 @@
 
 #include "cli/keyword_output.h"
 #include "harvest/page_reader.h"
-#include "harvest/result.h"
+#include "base/result.h"
 #include "report/workbook.h"
 
 class KeywordWorkbook {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "harvest/request_policy.h"
-#include "harvest/result.h"
+#include "base/result.h"
 
 enum class OutputFormat {
   kGbk,   // GBK, each keyword followed by CR LF: the window's export

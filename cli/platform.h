@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "harvest/result.h"
+#include "base/result.h"
 
 // From here on SIGINT and SIGTERM no longer end the process: they set the
 // flag Interrupted() reads and cut short a blocking read or write, so the

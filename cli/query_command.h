@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "cli/query_options.h"
-#include "harvest/result.h"
+#include "base/result.h"
 #include "store/harvest_store.h"
 
 // Rows of UTF-8 fields under a header, as a subcommand answers.

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "cli/options.h"
-#include "harvest/result.h"
+#include "base/result.h"
 
 struct QueryOptions {
   bool help = false;

@@ -47,7 +47,7 @@
 #include <string>
 #include <string_view>
 
-#include "harvest/result.h"
+#include "base/result.h"
 #include "harvest/service_hosts.h"
 
 struct ServiceSettings {

@@ -19,7 +19,7 @@
 #include <variant>
 #include <vector>
 
-#include "harvest/result.h"
+#include "base/result.h"
 
 struct lxw_workbook;
 struct lxw_worksheet;

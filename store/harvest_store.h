@@ -35,7 +35,7 @@
 #include <vector>
 
 #include "harvest/page_reader.h"
-#include "harvest/result.h"
+#include "base/result.h"
 #include "harvest/service_hosts.h"
 #include "store/sqlite_db.h"
 
