@@ -1,7 +1,22 @@
 #include "cli/batch_command.h"
 
 #include "cli/commands.h"
+#include "cli/options.h"
 #include "cli/platform.h"
+
+int Refuse(const std::string& message) {
+  if (!message.empty()) WriteStandardError(std::string(kProgram) + ": " + message + "\n");
+  return kExitUsage;
+}
+
+int RefuseUsage(const std::string& reason) {
+  return Refuse(reason + "\nTry '" + kProgram + " --help'.");
+}
+
+int WriteHelp() {
+  const Status written = WriteStandardOutput(HelpText());
+  return written ? kExitAllRead : Refuse(written.reason());
+}
 
 const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {

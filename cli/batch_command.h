@@ -15,6 +15,18 @@ enum ExitCode {
   kExitInterrupted = 130,  // SIGINT or SIGTERM
 };
 
+// The program's name, as messages and the resume line start.
+inline constexpr char kProgram[] = "ruziduz-cli";
+
+// Writes "ruziduz-cli: message" on standard error and gives kExitUsage. An
+// empty message says nothing: standard output's reader has gone, which is
+// nothing to complain of.
+int Refuse(const std::string& message);
+// A command line that cannot run: the reason, then a pointer to --help.
+int RefuseUsage(const std::string& reason);
+// --help: the help text on standard output; kExitAllRead once written.
+int WriteHelp();
+
 // Runs the command on the arguments after the program name and gives its
 // exit code: the subcommand the first argument names (cli/commands.h), else
 // the harvest.
