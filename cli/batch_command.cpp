@@ -5,7 +5,7 @@
 #include "cli/platform.h"
 
 int Refuse(const std::string& message) {
-  if (!message.empty()) WriteStandardError(std::string(kProgram) + ": " + message + "\n");
+  WriteStandardError(std::string(kProgram) + ": " + message + "\n");
   return kExitUsage;
 }
 
@@ -13,10 +13,12 @@ int RefuseUsage(const std::string& reason) {
   return Refuse(reason + "\nTry '" + kProgram + " --help'.");
 }
 
-int WriteHelp() {
-  const Status written = WriteStandardOutput(HelpText());
-  return written ? kExitAllRead : Refuse(written.reason());
+int ExitAfterWriting(const Result<Delivery>& written) {
+  if (!written) return Refuse(written.reason());
+  return *written == Delivery::kWritten ? kExitAllRead : kExitUsage;
 }
+
+int WriteHelp() { return ExitAfterWriting(WriteStandardOutput(HelpText())); }
 
 const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
+#include "cli/platform.h"
+
 // Exit codes, as scripts test them.
 enum ExitCode {
   kExitAllRead = 0,        // every page was fetched and read
@@ -18,13 +21,15 @@ enum ExitCode {
 // The program's name, as messages and the resume line start.
 inline constexpr char kProgram[] = "ruziduz-cli";
 
-// Writes "ruziduz-cli: message" on standard error and gives kExitUsage. An
-// empty message says nothing: standard output's reader has gone, which is
-// nothing to complain of.
+// Writes "ruziduz-cli: message" on standard error and gives kExitUsage.
 int Refuse(const std::string& message);
 // A command line that cannot run: the reason, then a pointer to --help.
 int RefuseUsage(const std::string& reason);
-// --help: the help text on standard output; kExitAllRead once written.
+// The exit code once a command's whole answer was written to standard
+// output: kExitAllRead; kExitUsage and nothing said when the reader has gone
+// (the answer is not whole, but the reader chose so); Refuse when it failed.
+int ExitAfterWriting(const Result<Delivery>& written);
+// --help: the help text on standard output.
 int WriteHelp();
 
 // Runs the command on the arguments after the program name and gives its

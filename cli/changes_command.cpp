@@ -48,11 +48,10 @@ Result<std::string> ComparedNote(HarvestStore& store, std::optional<std::int64_t
     lost += domain.changes.lost.size();
   }
   const std::string toRun = "run " + std::to_string(to);
-  std::string note = "changes: " + toRun + " against " +
-                     (from ? "run " + std::to_string(*from) : "earlier finished runs") + ": " +
-                     Grouped(changes.size()) + " of " + Counted(domains, "domain", "domains") +
-                     " compared, " + Grouped(added) + " new and " +
-                     Counted(lost, "lost keyword", "lost keywords");
+  std::string note =
+      "changes: " + toRun + " against " + (from ? "run " + std::to_string(*from) : "earlier runs") +
+      ": " + Grouped(changes.size()) + " of " + Counted(domains, "domain", "domains") +
+      " compared, " + Grouped(added) + " new and " + Counted(lost, "lost keyword", "lost keywords");
   const std::size_t leftOut = domains - changes.size();
   if (leftOut > 0) {
     note += "; left out:";
@@ -60,7 +59,7 @@ Result<std::string> ComparedNote(HarvestStore& store, std::optional<std::int64_t
     if (unfinished > 0 && leftOut > unfinished) note += ",";
     if (leftOut > unfinished) {
       note += " " + Grouped(leftOut - unfinished) + " with no whole harvest in " +
-              (from ? "run " + std::to_string(*from) : std::string("an earlier finished run"));
+              (from ? "run " + std::to_string(*from) : std::string("an earlier run"));
     }
   }
   return note + "\n";

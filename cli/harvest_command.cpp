@@ -46,9 +46,8 @@ int RunHarvestCommand(const std::vector<std::string>& args) {
   const CliOptions& options = *parsed;
   if (options.action == CliOptions::Action::kHelp) return WriteHelp();
   if (options.action == CliOptions::Action::kVersion) {
-    const Status written =
-        WriteStandardOutput(std::string(kProgram) + " " + RUZIDUZ_VERSION + "\n");
-    return written ? kExitAllRead : Refuse(written.reason());
+    return ExitAfterWriting(
+        WriteStandardOutput(std::string(kProgram) + " " + RUZIDUZ_VERSION + "\n"));
   }
 
   // A bad settings file is refused even where an option overrides it, so a

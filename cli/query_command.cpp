@@ -14,12 +14,13 @@
 namespace {
 
 // Standard output, or a file put in place whole once everything is written.
-Status WriteOutput(const std::optional<std::string>& path, const std::string& bytes) {
+Result<Delivery> WriteOutput(const std::optional<std::string>& path, const std::string& bytes) {
   if (!path) return WriteStandardOutput(bytes);
   ReplacementFile file;
-  if (Status created = file.Create(*path); !created) return created;
-  if (Status written = file.Write(bytes); !written) return written;
-  return file.Commit();
+  if (Status created = file.Create(*path); !created) return created.failure();
+  if (Status written = file.Write(bytes); !written) return written.failure();
+  if (Status committed = file.Commit(); !committed) return committed.failure();
+  return Delivery::kWritten;
 }
 
 // A workbook, which the answer writes to a temporary file beside -o's file
@@ -113,10 +114,7 @@ int RunQueryCommand(const std::vector<std::string>& args, const OptionRows& ownR
   if (options.format == OutputFormat::kXlsx) return WriteWorkbook(**store, options, answer);
   Result<std::string> bytes = answer(**store, options);
   if (!bytes) return Refuse(bytes.reason());
-  if (Status written = WriteOutput(options.output, *bytes); !written) {
-    return Refuse(written.reason());
-  }
-  return kExitAllRead;
+  return ExitAfterWriting(WriteOutput(options.output, *bytes));
 }
 
 std::string UtcTime(std::int64_t ms) {

@@ -5,6 +5,7 @@
 
 #include "report/html_text.h"
 #include "text/decimal.h"
+#include "text/utf8_measure.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "report/html_text.h"
+#include "text/utf8_measure.h"
 
 namespace {
 

@@ -192,18 +192,18 @@ TEST_F(StoreCommandTest, ATerminalIsToldWhatWasCompared) {
   } cases[] = {
       {"changes",
        {"changes", "--db", Db(), "--tsv"},
-       "changes: run 2 against earlier finished runs: 2 of 3 domains compared, 2 new and 2 lost "
-       "keywords; left out: 1 with no whole harvest in an earlier finished run"},
+       "changes: run 2 against earlier runs: 2 of 3 domains compared, 2 new and 2 lost "
+       "keywords; left out: 1 with no whole harvest in an earlier run"},
       {"no changes",
        {"changes", "--db", Db(), "--from", "1", "--to", "1"},
        "changes: run 1 against run 1: 2 of 2 domains compared, 0 new and 0 lost keywords"},
       {"nothing compared",
        {"changes", "--db", Db(), "--to", "1"},
-       "changes: run 1 against earlier finished runs: 0 of 2 domains compared, 0 new and 0 lost "
-       "keywords; left out: 2 with no whole harvest in an earlier finished run"},
+       "changes: run 1 against earlier runs: 0 of 2 domains compared, 0 new and 0 lost "
+       "keywords; left out: 2 with no whole harvest in an earlier run"},
       {"named domains",
        {"changes", "--db", Db(), "b.com"},
-       "changes: run 2 against earlier finished runs: 1 of 1 domain compared, 0 new and 0 lost "
+       "changes: run 2 against earlier runs: 1 of 1 domain compared, 0 new and 0 lost "
        "keywords"},
       {"gap",
        {"gap", "a.com", "b.com", "c.com", "--db", Db()},
