@@ -7,7 +7,7 @@
 
 #include "app/globals.h"
 #include "app/keyword_display.h"
-#include "app/window_hosts.h"
+#include "app/window_settings.h"
 #include "app/window_store.h"
 #include "harvest/domain_walk.h"
 #include "harvest/fetch_policy.h"

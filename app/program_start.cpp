@@ -2,13 +2,13 @@
 
 #include "app/event_bindings.h"
 #include "app/globals.h"
-#include "app/window_hosts.h"
+#include "app/window_settings.h"
 #include "host/host.h"
 #include "web/waiting.h"
 
 int ProgramStart() {
   InitHost();
-  LoadWindowHosts();
+  LoadWindowSettings();
   // The window keeps answering while a page loads: requests pump its events.
   SetWaitingRoutine(ProcessEvents);
   PendingKeywords = TextArray();

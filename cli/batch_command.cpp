@@ -1,7 +1,24 @@
 #include "cli/batch_command.h"
 
 #include "cli/commands.h"
+#include "cli/options.h"
 #include "cli/platform.h"
+
+int Refuse(const std::string& message) {
+  WriteStandardError(std::string(kProgram) + ": " + message + "\n");
+  return kExitUsage;
+}
+
+int RefuseUsage(const std::string& reason) {
+  return Refuse(reason + "\nTry '" + kProgram + " --help'.");
+}
+
+int ExitAfterWriting(const Result<Delivery>& written) {
+  if (!written) return Refuse(written.reason());
+  return *written == Delivery::kWritten ? kExitAllRead : kExitUsage;
+}
+
+int WriteHelp() { return ExitAfterWriting(WriteStandardOutput(HelpText())); }
 
 const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {

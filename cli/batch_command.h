@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
+#include "cli/platform.h"
+
 // Exit codes, as scripts test them.
 enum ExitCode {
   kExitAllRead = 0,        // every page was fetched and read
@@ -14,6 +17,20 @@ enum ExitCode {
   kExitUsage = 2,          // bad command line, settings, input or output
   kExitInterrupted = 130,  // SIGINT or SIGTERM
 };
+
+// The program's name, as messages and the resume line start.
+inline constexpr char kProgram[] = "ruziduz-cli";
+
+// Writes "ruziduz-cli: message" on standard error and gives kExitUsage.
+int Refuse(const std::string& message);
+// A command line that cannot run: the reason, then a pointer to --help.
+int RefuseUsage(const std::string& reason);
+// The exit code once a command's whole answer was written to standard
+// output: kExitAllRead; kExitUsage and nothing said when the reader has gone
+// (the answer is not whole, but the reader chose so); Refuse when it failed.
+int ExitAfterWriting(const Result<Delivery>& written);
+// --help: the help text on standard output.
+int WriteHelp();
 
 // Runs the command on the arguments after the program name and gives its
 // exit code: the subcommand the first argument names (cli/commands.h), else

@@ -33,9 +33,11 @@ class Destination {
   }
   // Whether the keywords go to the terminal that may show the progress line.
   bool ToTerminal() const { return toTerminal_; }
-  Status Write(std::string_view bytes) {
-    if (bytes.empty()) return {};
-    return file_ ? file_->Write(bytes) : WriteStandardOutput(bytes);
+  Result<Delivery> Write(std::string_view bytes) {
+    if (bytes.empty()) return Delivery::kWritten;
+    if (!file_) return WriteStandardOutput(bytes);
+    if (Status written = file_->Write(bytes); !written) return written.failure();
+    return Delivery::kWritten;
   }
   // Puts a file in place of the old one.
   Status Finish() { return file_ ? file_->Commit() : Status(); }
@@ -48,10 +50,12 @@ class Destination {
   bool toTerminal_ = false;
 };
 
-// What the run does with each page and each finished domain, in list order.
-class RunReport {
+// The run's output, page by page and domain by domain in list order: the
+// keywords written, the failures told, the progress line, the run's end in
+// the store, and the exit code.
+class RunOutput {
  public:
-  RunReport(const CliOptions& options, std::size_t domains, Destination& destination,
+  RunOutput(const CliOptions& options, std::size_t domains, Destination& destination,
             const FetchPolicy& policy, const RunStore& store)
       : writer_(options.format, options.unique),
         policy_(policy),
@@ -94,12 +98,9 @@ class RunReport {
   // Whether the run goes on; redraws the progress line when it is due,
   // with the domains that wait for an earlier one now.
   bool CarryOn(std::size_t domainsWaiting) {
-    if (Interrupted() || !write_) return false;
-    if (store_.recorder && !storeFailed_) {
-      const Status due = store_.recorder->Due();
-      if (!due) storeFailed_ = due.failure();
-    }
-    if (storeFailed_) return false;
+    if (Interrupted() || !write_ || readerGone_) return false;
+    if (store_.recorder && stored_) stored_ = store_.recorder->Due();
+    if (!stored_) return false;
     counts_.domainsWaiting = domainsWaiting;
     counts_.retries = policy_.Retries();
     counts_.rate = policy_.Rate();
@@ -119,32 +120,32 @@ class RunReport {
       End(false);
       return Unfinished(kExitInterrupted);
     }
-    if (storeFailed_) return StoreFailed();
+    if (!stored_) return StoreFailed();
     if (workbook_ && write_) write_ = workbook_->Close();
-    if (write_) write_ = destination_.Finish();
+    if (write_ && !readerGone_) write_ = destination_.Finish();
     // Finished only once the output is in place: a run killed before that
     // must still be there to resume.
-    End(complete && counts_.failedPages == 0 && write_.ok());
+    End(complete && counts_.failedPages == 0 && write_.ok() && !readerGone_);
+    // A reader that has gone (`| head`) chose to stop: nothing to resume.
+    if (readerGone_) return kExitUsage;
     if (!write_) {
-      if (!write_.reason().empty()) WriteStandardError("ruziduz-cli: " + write_.reason() + "\n");
-      // A reader that has gone (`| head`) chose to stop: nothing to resume.
-      return write_.reason().empty() ? kExitUsage : Unfinished(kExitUsage);
+      WriteStandardError("ruziduz-cli: " + write_.reason() + "\n");
+      return Unfinished(kExitUsage);
     }
-    if (storeFailed_) return StoreFailed();
+    if (!stored_) return StoreFailed();
     return counts_.failedPages > 0 ? Unfinished(kExitSomeFailed) : kExitAllRead;
   }
 
  private:
   // Marks the run's end in the store; a failure there is the run's.
   void End(bool finished) {
-    if (!store_.recorder || storeFailed_) return;
-    const Status ended = store_.recorder->End(finished);
-    if (!ended) storeFailed_ = ended.failure();
+    if (!store_.recorder || !stored_) return;
+    stored_ = store_.recorder->End(finished);
   }
 
   int StoreFailed() {
-    WriteStandardError("ruziduz-cli: store " + store_.recorder->path() + ": " +
-                       storeFailed_->reason + "\n");
+    WriteStandardError("ruziduz-cli: store " + store_.recorder->path() + ": " + stored_.reason() +
+                       "\n");
     return Unfinished(kExitUsage);
   }
 
@@ -161,9 +162,11 @@ class RunReport {
   }
 
   void WritePending() {
-    if (!write_ || pending_.empty()) return;
+    if (!write_ || readerGone_ || pending_.empty()) return;
     if (destination_.ToTerminal()) ClearProgress();
-    write_ = destination_.Write(pending_);
+    const Result<Delivery> written = destination_.Write(pending_);
+    if (!written) write_ = written.failure();
+    readerGone_ = written && *written == Delivery::kReaderGone;
     pending_.clear();
   }
 
@@ -172,14 +175,15 @@ class RunReport {
   std::optional<KeywordWorkbook> workbook_;  // with --xlsx, in place of writer_
   Destination& destination_;
   const RunStore& store_;
-  std::optional<Failure> storeFailed_;
+  Status stored_;  // the store's first failure; nothing is recorded after it
   ProgressLine progress_;
   const bool showProgress_;
   RunCounts counts_;
   std::string pending_;
-  // The first failed write, whose reason may be empty (standard output's
-  // reader has gone); nothing is written after it.
+  // The first failed write; nothing is written after it, nor after the
+  // reader of standard output has gone.
   Status write_;
+  bool readerGone_ = false;
 };
 
 }  // namespace
@@ -193,14 +197,14 @@ int RunHarvest(const CliOptions& options, const ServiceHosts& hosts, const Fetch
   }
   // Seeded once per run, so that two runs do not wait in step.
   FetchPolicy policy(fetch, std::random_device{}());
-  RunReport report(options, domains.size(), destination, policy, store);
+  RunOutput output(options, domains.size(), destination, policy, store);
   PolicyRequestPool pool(
       MakeWebRequestPool(options.jobs), policy, [] { return FetchClock::now(); },
       [](std::chrono::milliseconds wait) { std::this_thread::sleep_for(wait); });
   RankingPageReader reader(hosts.keywordHost);
   HarvestSink sink;
-  sink.page = [&report](PageResult&& page) { report.OnPage(std::move(page)); };
-  sink.domainDone = [&report](std::size_t domainsDone) { report.OnDomainDone(domainsDone); };
+  sink.page = [&output](PageResult&& page) { output.OnPage(std::move(page)); };
+  sink.domainDone = [&output](std::size_t domainsDone) { output.OnDomainDone(domainsDone); };
   if (RunRecorder* recorder = store.recorder) {
     sink.stored = [recorder](std::size_t domain, int page) {
       return recorder->Stored(domain, page);
@@ -212,6 +216,6 @@ int RunHarvest(const CliOptions& options, const ServiceHosts& hosts, const Fetch
   HarvestScheduler scheduler(domains, hosts, options.jobs, options.timeoutSeconds, pool, reader,
                              std::move(sink));
   const bool complete = scheduler.Run(
-      [&report, &scheduler] { return report.CarryOn(scheduler.DomainsWaiting()); }, kTickMs);
-  return report.Finish(complete, scheduler.DomainsWaiting());
+      [&output, &scheduler] { return output.CarryOn(scheduler.DomainsWaiting()); }, kTickMs);
+  return output.Finish(complete, scheduler.DomainsWaiting());
 }

@@ -3,15 +3,69 @@
 // since --from, each in page order, as rows "domain change keyword" (change
 // "new" or "lost"). --to defaults to the newest finished run; --from to each
 // domain's newest finished run before --to that covered it. A named domain
-// that cannot be compared so is refused, naming it.
+// that cannot be compared so is refused, naming it. When standard error is a
+// terminal it says what was compared, so that "no changes" and "nothing
+// compared" read differently; standard output is the same either way.
+#include <unordered_set>
+
 #include "cli/commands.h"
 #include "cli/domain_list.h"
+#include "cli/platform.h"
 #include "cli/query_command.h"
 #include "store/store_queries.h"
+#include "text/decimal.h"
 
 namespace {
 
-Result<std::string> Changes(HarvestStore& store, const QueryOptions& options) {
+std::string Counted(std::size_t n, const char* one, const char* many) {
+  return Grouped(n) + " " + (n == 1 ? one : many);
+}
+
+// "changes: run 5 against run 4: 3 of 4 domains compared, 12 new and 7 lost
+// keywords; left out: 1 not harvested whole in run 5", from the run's list;
+// a failure to read it is the answer's.
+Result<std::string> ComparedNote(HarvestStore& store, std::optional<std::int64_t> from,
+                                 std::int64_t to, const std::vector<Text>& named,
+                                 const std::vector<DomainChanges>& changes) {
+  Result<std::vector<Text>> list = RunDomains(store, to);
+  if (!list) return list.failure();
+  Result<std::vector<DomainHarvest>> harvests = RunHarvests(store, to);
+  if (!harvests) return harvests.failure();
+  std::size_t domains = named.size();
+  std::size_t unfinished = 0;  // left out for their harvest in `to`
+  if (named.empty()) {
+    std::unordered_set<Text> seen;
+    for (std::size_t i = 0; i < list->size() && i < harvests->size(); ++i) {
+      if (!seen.insert((*list)[i]).second) continue;
+      ++domains;
+      if (!(*harvests)[i].complete) ++unfinished;
+    }
+  }
+  std::size_t added = 0;
+  std::size_t lost = 0;
+  for (const DomainChanges& domain : changes) {
+    added += domain.changes.added.size();
+    lost += domain.changes.lost.size();
+  }
+  const std::string toRun = "run " + std::to_string(to);
+  std::string note =
+      "changes: " + toRun + " against " + (from ? "run " + std::to_string(*from) : "earlier runs") +
+      ": " + Grouped(changes.size()) + " of " + Counted(domains, "domain", "domains") +
+      " compared, " + Grouped(added) + " new and " + Counted(lost, "lost keyword", "lost keywords");
+  const std::size_t leftOut = domains - changes.size();
+  if (leftOut > 0) {
+    note += "; left out:";
+    if (unfinished > 0) note += " " + Grouped(unfinished) + " not harvested whole in " + toRun;
+    if (unfinished > 0 && leftOut > unfinished) note += ",";
+    if (leftOut > unfinished) {
+      note += " " + Grouped(leftOut - unfinished) + " with no whole harvest in " +
+              (from ? "run " + std::to_string(*from) : std::string("an earlier run"));
+    }
+  }
+  return note + "\n";
+}
+
+Result<std::string> Changes(HarvestStore& store, const CliOptions& options) {
   std::vector<Text> domains;
   for (const std::string& arg : options.arguments) {
     Result<Text> domain = DomainArgument(arg);
@@ -42,6 +96,11 @@ Result<std::string> Changes(HarvestStore& store, const QueryOptions& options) {
                 (options.from ? " and run " + std::to_string(*options.from)
                               : " and a finished run before it"));
   }
+  if (IsTerminal(StandardStream::kError)) {
+    Result<std::string> note = ComparedNote(store, options.from, *to, domains, *changes);
+    if (!note) return note.failure();
+    WriteStandardError(*note);
+  }
   Table table{{"domain", "change", "keyword"}, {}};
   for (const DomainChanges& domain : *changes) {
     const std::string name = DomainUtf8(domain.domain);
@@ -58,5 +117,5 @@ Result<std::string> Changes(HarvestStore& store, const QueryOptions& options) {
 }  // namespace
 
 int RunChangesCommand(const std::vector<std::string>& args) {
-  return RunQueryCommand(args, true, Changes);
+  return RunQueryCommand(args, {"from", "to"}, Changes);
 }

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "harvest/result.h"
+#include "base/result.h"
 #include "text/text.h"
 
 // The domains in their GB18030 form, in list order. A list with a line that

@@ -6,47 +6,10 @@
 #include "cli/domain_list.h"
 #include "cli/options.h"
 #include "cli/platform.h"
-#include "harvest/fetch_policy.h"
-#include "harvest/proxy_list.h"
 #include "harvest/service_settings.h"
 #include "text/held_converters.h"
 
 namespace {
-
-constexpr char kProgram[] = "ruziduz-cli";
-
-// Exit 2 with the message; an empty one (standard output's reader has gone)
-// says nothing.
-int Refuse(const std::string& message) {
-  if (!message.empty()) WriteStandardError(std::string(kProgram) + ": " + message + "\n");
-  return kExitUsage;
-}
-
-// The hosts: each option, else the settings file, else the built-in name.
-ServiceHosts ChooseHosts(const CliOptions& options, const ServiceSettings& settings) {
-  ServiceHosts hosts = settings.ApplyTo(ServiceHosts{});
-  if (options.rankHost) hosts.rankHost = *options.rankHost;
-  if (options.keywordHost) hosts.keywordHost = *options.keywordHost;
-  return hosts;
-}
-
-// The fetch policy: each option, else the settings file, else the built-in
-// value. A bad proxy list is refused, naming its line.
-Result<FetchSettings> ChooseFetch(const CliOptions& options, const ServiceSettings& settings) {
-  FetchSettings fetch;
-  fetch.retries = options.retries.value_or(settings.retries.value_or(fetch.retries));
-  fetch.retryMaxTimeSeconds = options.retryMaxTimeSeconds.value_or(
-      settings.retryMaxTimeSeconds.value_or(fetch.retryMaxTimeSeconds));
-  fetch.rate = options.rate.value_or(settings.rate.value_or(fetch.rate));
-  const std::optional<std::string> proxyList =
-      options.proxyList ? options.proxyList : settings.proxyList;
-  if (proxyList) {
-    Result<std::vector<ProxyAddress>> proxies = ReadProxyList(*proxyList);
-    if (!proxies) return Fail("proxy list " + proxies.reason());
-    fetch.proxies = std::move(*proxies);
-  }
-  return fetch;
-}
 
 // The store: none with --no-db, else --db, else the settings' or default
 // file ("" turns it off).
@@ -79,24 +42,22 @@ std::string ResumeCommand(const std::vector<std::string>& args) {
 
 int RunHarvestCommand(const std::vector<std::string>& args) {
   const Result<CliOptions> parsed = ParseOptions(args);
-  if (!parsed) return Refuse(parsed.reason() + "\nTry '" + kProgram + " --help'.");
+  if (!parsed) return RefuseUsage(parsed.reason());
   const CliOptions& options = *parsed;
-  if (options.action == CliOptions::Action::kHelp) {
-    const Status written = WriteStandardOutput(HelpText());
-    return written ? kExitAllRead : Refuse(written.reason());
-  }
+  if (options.action == CliOptions::Action::kHelp) return WriteHelp();
   if (options.action == CliOptions::Action::kVersion) {
-    const Status written =
-        WriteStandardOutput(std::string(kProgram) + " " + RUZIDUZ_VERSION + "\n");
-    return written ? kExitAllRead : Refuse(written.reason());
+    return ExitAfterWriting(
+        WriteStandardOutput(std::string(kProgram) + " " + RUZIDUZ_VERSION + "\n"));
   }
 
   // A bad settings file is refused even where an option overrides it, so a
-  // broken file never goes unnoticed.
-  const Result<ServiceSettings> settings = ReadServiceSettings(ServiceSettingsPath());
+  // broken file never goes unnoticed. Each option replaces the file's value.
+  Result<ServiceSettings> settings = ReadServiceSettings(ServiceSettingsPath());
   if (!settings) return Refuse("settings file " + settings.reason());
-  const ServiceHosts hosts = ChooseHosts(options, *settings);
-  const Result<FetchSettings> fetch = ChooseFetch(options, *settings);
+  for (const SettingChange& change : options.settings) {
+    if (Status applied = ApplySetting(change, *settings); !applied) return Refuse(applied.reason());
+  }
+  const Result<FetchSettings> fetch = LoadFetchSettings(*settings);
   if (!fetch) return Refuse(fetch.reason());
   const std::string storePath = ChooseStore(options, *settings);
   if (options.resume && storePath.empty()) {
@@ -115,12 +76,13 @@ int RunHarvestCommand(const std::vector<std::string>& args) {
 
   std::unique_ptr<RunRecorder> recorder;
   if (!storePath.empty()) {
-    const RunIdentity identity{kProgramCli, hosts, *domains,
+    const RunIdentity identity{kProgramCli, settings->hosts, *domains,
                                OutputOptionsText(options.format, options.unique)};
     Result<std::unique_ptr<RunRecorder>> started =
         RunRecorder::Start(storePath, identity, options.resume);
     if (!started) return Refuse(started.reason());
     recorder = std::move(*started);
   }
-  return RunHarvest(options, hosts, *fetch, *domains, {recorder.get(), ResumeCommand(args)});
+  return RunHarvest(options, settings->hosts, *fetch, *domains,
+                    {recorder.get(), ResumeCommand(args)});
 }

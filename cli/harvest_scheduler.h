@@ -6,25 +6,24 @@
 // flight. Pages reach the sink in the window's order, domain by domain and
 // page by page, whatever order the answers come in.
 //
-// A slow domain holds up no job: while the first unfinished domain waits for
-// its answers, every job goes on with later domains, and the pages they read
-// are held until every earlier page has gone to the sink. What bounds memory
-// is what held pages cost (their keywords, their addresses and a fixed
-// overhead each), not their number: a request that may add to the held pages
-// starts only while the held bytes, plus an allowance of kPageAllowance
-// for each such request in flight, stay within the budget. The first
-// unfinished domain, with none of its requests in flight, always gets its
-// next one (that page goes to the sink as soon as it is read, so it is never
-// held): the run always moves on, and with the budget reached the other jobs
-// wait for it. Held bytes stay
-// within the budget while no page costs more than the allowance; a larger
-// page can take them past by its excess, and no further request is let in
-// until delivery brings them back under.
-//
-// Further pages go to the earliest domain first, so the held pages drain as
-// early as they can; a new domain starts first while fewer further pages
-// are known than there are jobs, so no job waits for a first page to tell
-// what comes next.
+// A slow domain holds up no job:
+// - While the first unfinished domain waits for its answers, every job goes
+//   on with later domains; their pages are held until every earlier page
+//   has gone to the sink.
+// - Memory is bounded by what held pages cost (keywords, addresses and a
+//   fixed overhead each), not by their number: a request that may add to
+//   them starts only while the held bytes, plus kPageAllowance for each such
+//   request in flight, stay within the budget.
+// - The first unfinished domain, with none of its requests in flight, always
+//   gets its next one: that page goes straight to the sink, so the run always
+//   moves on, and with the budget reached the other jobs wait for it.
+// - A page costing more than the allowance can take the held bytes past the
+//   budget by its excess; no further request is let in until delivery brings
+//   them back under.
+// - Further pages go to the earliest domain first, so held pages drain as
+//   early as they can; a new domain starts first while fewer further pages
+//   are known than there are jobs, so no job waits for a first page to tell
+//   what comes next.
 //
 // Not thread-safe: everything runs on the thread that calls Run, the sink
 // too.

@@ -1,5 +1,7 @@
 #include "cli/keyword_output.h"
 
+#include <cstdlib>
+
 #include "cli/domain_list.h"
 #include "text/unicode_text.h"
 
@@ -55,10 +57,14 @@ void AppendLines(OutputFormat format, std::string_view utf8, std::string& out) {
     out += utf8;
     return;
   }
-  // Valid UTF-8 always converts: GB18030 holds every character. LF is one
-  // byte there and never the second byte of a pair, so it can be widened to
-  // CR LF after the conversion.
-  for (const char byte : TextFromUtf8(utf8).value_or(Text())) {
+  // Valid UTF-8 always converts: GB18030 holds every character. Bytes that
+  // do not break the contract above; going on would drop a page's keywords
+  // from the output unseen, so the program stops instead. LF is one byte in
+  // GB18030 and never the second byte of a pair, so it can be widened to CR
+  // LF after the conversion.
+  const std::optional<Text> gbk = TextFromUtf8(utf8);
+  if (!gbk) std::abort();
+  for (const char byte : *gbk) {
     if (byte == '\n') out += '\r';
     out += byte;
   }

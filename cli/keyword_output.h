@@ -32,7 +32,8 @@
 void AppendTsvField(std::string_view field, std::string& out);
 
 // UTF-8 lines, each ended by LF, appended to out in format's bytes: as they
-// are for kUtf8 and kTsv, in GB18030 with CR LF for kGbk. utf8 must be valid.
+// are for kUtf8 and kTsv, in GB18030 with CR LF for kGbk. utf8 must be
+// valid: bytes that are not abort the program rather than lose the lines.
 void AppendLines(OutputFormat format, std::string_view utf8, std::string& out);
 
 // Writes pages in the order they are given; not thread-safe.

@@ -5,17 +5,25 @@
 #include "cli/domain_list.h"
 
 KeywordWorkbook::KeywordWorkbook(const std::string& path, bool unique)
-    : writer_(OutputFormat::kUtf8, unique),
-      workbook_(path),
-      keywordSheet_(workbook_.AddSheet("keywords", {{"domain"}, {"page", true}, {"keyword"}})),
-      summarySheet_(workbook_.AddSheet(
-          "summary",
-          {{"domain"}, {"pages read", true}, {"pages failed", true}, {"keywords", true}})) {}
+    : writer_(OutputFormat::kUtf8, unique), workbook_(path) {}
+
+Status KeywordWorkbook::AddSheets() {
+  if (summarySheet_ >= 0) return {};
+  Result<int> keywords = workbook_.AddSheet("keywords", {{"domain"}, {"page", true}, {"keyword"}});
+  if (!keywords) return keywords.failure();
+  Result<int> summary = workbook_.AddSheet(
+      "summary", {{"domain"}, {"pages read", true}, {"pages failed", true}, {"keywords", true}});
+  if (!summary) return summary.failure();
+  keywordSheet_ = *keywords;
+  summarySheet_ = *summary;
+  return {};
+}
 
 Status KeywordWorkbook::AddPage(const PageResult& page) {
   // A domain's pages start with its first: a new summary row, even for a
   // domain line that repeats the one before. A stored run cut short may
   // lack a first page; a new domain still starts a row.
+  if (Status added = AddSheets(); !added) return added;
   const std::string domain = DomainUtf8(page.request.domain);
   if (page.request.page == 1 || !current_ || current_->domain != domain) {
     if (Status written = WriteSummaryRow(); !written) return written;
@@ -42,6 +50,7 @@ Status KeywordWorkbook::WriteSummaryRow() {
 }
 
 Status KeywordWorkbook::Close() {
+  if (Status added = AddSheets(); !added) return added;
   if (Status written = WriteSummaryRow(); !written) return written;
   return workbook_.Close();
 }

@@ -11,9 +11,9 @@
 #include <optional>
 #include <string>
 
+#include "base/result.h"
 #include "cli/keyword_output.h"
 #include "harvest/page_reader.h"
-#include "harvest/result.h"
 #include "report/workbook.h"
 
 class KeywordWorkbook {
@@ -29,6 +29,8 @@ class KeywordWorkbook {
   Status Close();
 
  private:
+  // Adds the two sheets once; fails as AddPage does.
+  Status AddSheets();
   Status WriteSummaryRow();
 
   struct DomainSummary {
@@ -38,8 +40,8 @@ class KeywordWorkbook {
 
   KeywordWriter writer_;
   Workbook workbook_;
-  int keywordSheet_;
-  int summarySheet_;
+  int keywordSheet_ = -1;  // none yet
+  int summarySheet_ = -1;
   std::optional<DomainSummary> current_;
 };
 

@@ -1,93 +1,174 @@
 #include "cli/options.h"
 
 #include <algorithm>
-#include <charconv>
+#include <cstdio>
 #include <functional>
 
 #include "harvest/fetch_policy.h"
-#include "harvest/service_settings.h"
-#include "text/ascii_case.h"
+#include "text/decimal.h"
+#include "text/message_text.h"
 
 namespace {
 
 constexpr int kMaxTimeoutSeconds = 86400;
+// The help's layout: names in the first 22 columns, help lines to column 78.
+constexpr std::size_t kHelpIndent = 22;
+constexpr std::size_t kHelpWidth = 78;
 
-// A decimal number from min to max, digits only: no sign, no blank, and
-// nothing after it ("8x" and "+8" are refused, which atoi would take).
-std::optional<int> NumberIn(const std::string& text, int min, int max) {
-  if (text.empty() || text.size() > 9) return std::nullopt;
-  if (!std::all_of(text.begin(), text.end(), IsAsciiDigit)) return std::nullopt;
-  int value = 0;
-  std::from_chars(text.data(), text.data() + text.size(), value);
-  if (value < min || value > max) return std::nullopt;
-  return value;
-}
+using Apply = std::function<Status(CliOptions&, const std::string&)>;
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
-
-// One option: its names, whether it takes a value, and what it does with it
-// (a flag's handler gets an empty value). A handler's failure gives the
-// reason without the option's name.
-struct OptionDefinition {
+// One row of the table: an option's names, its argument ("" for a flag),
+// its help line and default as --help shows them, the heading it is shown
+// under, the options it cannot go with (long names), and what it does with
+// its value (a flag's handler gets an empty value). A handler's failure
+// gives the reason without the option's name.
+struct OptionRow {
   char shortName;  // 0: none
-  const char* longName;
-  bool takesValue;
-  std::function<Status(CliOptions&, const std::string&)> apply;
+  std::string_view longName;
+  std::string_view argument;
+  std::string help;
+  std::string defaultText;  // "default 4"; "": none shown
+  std::string_view heading;
+  std::vector<std::string_view> excludes;
+  Apply apply;
 };
 
-// The handler of an option whose value one of the engine's parsers reads
-// into one field: the parser's failure is the option's.
-template <typename T>
-std::function<Status(CliOptions&, const std::string&)> ParsedInto(
-    std::optional<T> CliOptions::*field, Result<T> (*parse)(std::string_view)) {
-  return [field, parse](CliOptions& o, const std::string& v) -> Status {
-    Result<T> value = parse(v);
-    if (!value) return value.failure();
-    o.*field = *value;
+// A number from min to max, digits only.
+std::optional<int> NumberIn(const std::string& text, int min, int max) {
+  const std::optional<std::int64_t> value = DecimalDigits(text, 9);
+  if (!value || *value < min || *value > max) return std::nullopt;
+  return static_cast<int>(*value);
+}
+
+Apply Flag(bool CliOptions::*field) {
+  return [field](CliOptions& o, const std::string&) -> Status {
+    o.*field = true;
     return {};
   };
 }
 
-const std::vector<OptionDefinition>& Definitions() {
-  static const std::vector<OptionDefinition> definitions = {
-      {'o', "output", true,
+Apply Format(OutputFormat format) {
+  return [format](CliOptions& o, const std::string&) -> Status {
+    o.format = format;
+    return {};
+  };
+}
+
+Apply FileName(std::optional<std::string> CliOptions::*field) {
+  return [field](CliOptions& o, const std::string& v) -> Status {
+    if (v.empty()) return Fail("needs a file name");
+    o.*field = v;
+    return {};
+  };
+}
+
+Apply RunId(std::optional<std::int64_t> CliOptions::*field) {
+  return [field](CliOptions& o, const std::string& v) -> Status {
+    const std::optional<std::int64_t> id = ParseRunId(v);
+    if (!id) return Fail(Quoted(v) + " is not a run id");
+    o.*field = id;
+    return {};
+  };
+}
+
+// An option standing for a line of the settings file: its value is checked
+// as the file's would be, and kept to replace the file's.
+Apply Setting(std::string_view section, std::string_view key) {
+  return [section, key](CliOptions& o, const std::string& v) -> Status {
+    SettingChange change{std::string(section), std::string(key), v};
+    ServiceSettings checked;
+    if (Status applied = ApplySetting(change, checked); !applied) return applied;
+    o.settings.push_back(std::move(change));
+    return {};
+  };
+}
+
+// The default of an option that stands for a setting.
+std::string SettingDefault(std::string_view section, std::string_view key,
+                           const std::string& builtIn) {
+  return "default: [" + std::string(section) + "] " + std::string(key) +
+         " in the settings file, else " + builtIn;
+}
+
+std::string Figure(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
+
+const std::vector<OptionRow>& Table() {
+  static const FetchSettings fetch;
+  static const CliOptions defaults;
+  static const std::vector<OptionRow> table = {
+      {'o',
+       "output",
+       "FILE",
+       "write FILE when the run ends (a temporary file beside it is renamed over it); "
+       "otherwise the output streams to standard output",
+       "",
+       "Output",
+       {},
        [](CliOptions& o, const std::string& v) -> Status {
          if (v.empty()) return Fail("needs a file name");
          o.output = v;
          if (v == "-") o.output.reset();
          return {};
        }},
-      {0, "utf8", false,
-       [](CliOptions& o, const std::string&) -> Status {
-         // --tsv and --xlsx are UTF-8 already, so --utf8 beside them changes
-         // nothing.
-         if (o.format == OutputFormat::kGbk) o.format = OutputFormat::kUtf8;
-         return {};
-       }},
-      {0, "tsv", false,
-       [](CliOptions& o, const std::string&) -> Status {
-         o.format = OutputFormat::kTsv;
-         return {};
-       }},
-      {0, "xlsx", false,
-       [](CliOptions& o, const std::string&) -> Status {
-         o.format = OutputFormat::kXlsx;
-         return {};
-       }},
-      {0, "unique", false,
-       [](CliOptions& o, const std::string&) -> Status {
-         o.unique = true;
-         return {};
-       }},
-      {'j', "jobs", true,
+      {0,
+       "utf8",
+       "",
+       "UTF-8, each keyword or row followed by LF",
+       "default: GBK, each followed by CR LF",
+       "Output",
+       {"tsv", "xlsx"},
+       Format(OutputFormat::kUtf8)},
+      {0,
+       "tsv",
+       "",
+       "UTF-8 rows, TAB-separated, under a header",
+       "",
+       "Output",
+       {"xlsx"},
+       Format(OutputFormat::kTsv)},
+      {0,
+       "xlsx",
+       "",
+       "an Excel workbook (needs -o); the harvest's has sheets \"keywords\" (domain, page, "
+       "keyword) and \"summary\" (domain, pages read, pages failed, keywords)",
+       "",
+       "Output",
+       {},
+       Format(OutputFormat::kXlsx)},
+      {0,
+       "unique",
+       "",
+       "keep only the first of repeated keywords",
+       "",
+       "Output",
+       {},
+       Flag(&CliOptions::unique)},
+      {'j',
+       "jobs",
+       "N",
+       "at most N requests at a time, 1 to " + std::to_string(kMaxJobs),
+       "default " + std::to_string(defaults.jobs),
+       "Network",
+       {},
        [](CliOptions& o, const std::string& v) -> Status {
          const std::optional<int> jobs = NumberIn(v, 1, kMaxJobs);
-         if (!jobs)
+         if (!jobs) {
            return Fail(Quoted(v) + " is not a number from 1 to " + std::to_string(kMaxJobs));
+         }
          o.jobs = *jobs;
          return {};
        }},
-      {0, "timeout", true,
+      {0,
+       "timeout",
+       "S",
+       "each request time-out in seconds, 1 to " + std::to_string(kMaxTimeoutSeconds),
+       "default " + std::to_string(defaults.timeoutSeconds),
+       "Network",
+       {},
        [](CliOptions& o, const std::string& v) -> Status {
          const std::optional<int> seconds = NumberIn(v, 1, kMaxTimeoutSeconds);
          if (!seconds) {
@@ -97,74 +178,156 @@ const std::vector<OptionDefinition>& Definitions() {
          o.timeoutSeconds = *seconds;
          return {};
        }},
-      {0, "rank-host", true,
-       [](CliOptions& o, const std::string& v) -> Status {
-         if (Status host = CheckRankHost(v); !host) return host;
-         o.rankHost = v;
-         return {};
-       }},
-      {0, "keyword-host", true,
-       [](CliOptions& o, const std::string& v) -> Status {
-         if (Status host = CheckKeywordHost(v); !host) return host;
-         o.keywordHost = v;
-         return {};
-       }},
-      {0, "retries", true, ParsedInto(&CliOptions::retries, ParseRetries)},
-      {0, "retry-max-time", true, ParsedInto(&CliOptions::retryMaxTimeSeconds, ParseRetryMaxTime)},
-      {0, "rate", true, ParsedInto(&CliOptions::rate, ParseRate)},
-      {0, "proxy-list", true,
-       [](CliOptions& o, const std::string& v) -> Status {
-         if (v.empty()) return Fail("needs a file name");
-         o.proxyList = v;
-         return {};
-       }},
-      {0, "db", true,
-       [](CliOptions& o, const std::string& v) -> Status {
-         if (v.empty()) return Fail("needs a file name");
-         o.db = v;
-         o.noDb = false;
-         return {};
-       }},
-      {0, "no-db", false,
-       [](CliOptions& o, const std::string&) -> Status {
-         o.noDb = true;
-         o.db.reset();
-         return {};
-       }},
-      {0, "resume", false,
-       [](CliOptions& o, const std::string&) -> Status {
-         o.resume = true;
-         return {};
-       }},
-      {'q', "quiet", false,
-       [](CliOptions& o, const std::string&) -> Status {
-         o.quiet = true;
-         return {};
-       }},
-      {'h', "help", false,
+      {0,
+       "rank-host",
+       "HOST",
+       "the ranking service's host, with an optional :PORT",
+       SettingDefault("service", "rank_host", RankHost),
+       "Network",
+       {},
+       Setting("service", "rank_host")},
+      {0,
+       "keyword-host",
+       "HOST",
+       "the host the ranking pages link keywords to",
+       SettingDefault("service", "keyword_host", KeywordHost),
+       "Network",
+       {},
+       Setting("service", "keyword_host")},
+      {0,
+       "retries",
+       "N",
+       "tries made again after a passing failure (time-out, refused or reset connection, "
+       "HTTP 408, 429, 500, 502, 503, 504), 0 to " +
+           std::to_string(kMaxRetries),
+       SettingDefault("fetch", "retries", std::to_string(fetch.retries)),
+       "Retries, pace and proxies",
+       {},
+       Setting("fetch", "retries")},
+      {0,
+       "retry-max-time",
+       "S",
+       "seconds one page's tries and waits may take",
+       SettingDefault("fetch", "retry_max_time", std::to_string(fetch.retryMaxTimeSeconds)),
+       "Retries, pace and proxies",
+       {},
+       Setting("fetch", "retry_max_time")},
+      {0,
+       "rate",
+       "R",
+       "requests started a second at most, over all jobs; lowered on 429 and 503 and raised "
+       "again on success; 0: no cap",
+       SettingDefault("fetch", "rate", Figure(fetch.rate)),
+       "Retries, pace and proxies",
+       {},
+       Setting("fetch", "rate")},
+      {0,
+       "proxy-list",
+       "FILE",
+       "spread requests over the proxies in FILE, one http://[USER:PASSWORD@]HOST:PORT a "
+       "line, each at its own pace",
+       SettingDefault("fetch", "proxy_list", "none"),
+       "Retries, pace and proxies",
+       {},
+       Setting("fetch", "proxy_list")},
+      {0,
+       "db",
+       "FILE",
+       "the harvest store",
+       "default: [store] path in the settings file, else ~/.local/share/ruziduz/harvest.db",
+       "Store",
+       {"no-db"},
+       FileName(&CliOptions::db)},
+      {0,
+       "no-db",
+       "",
+       "keep nothing in the store for this run",
+       "",
+       "Store",
+       {"resume"},
+       Flag(&CliOptions::noDb)},
+      {0,
+       "resume",
+       "",
+       "continue the newest unfinished run of the same list, hosts and output options: stored "
+       "pages are not fetched again, failed ones are",
+       "",
+       "Store",
+       {},
+       Flag(&CliOptions::resume)},
+      {0,
+       "from",
+       "RUN",
+       "changes: the older run",
+       "default: each domain's newest finished run before --to",
+       "Runs",
+       {},
+       RunId(&CliOptions::from)},
+      {0,
+       "to",
+       "RUN",
+       "changes: the newer run",
+       "default: the newest finished run",
+       "Runs",
+       {},
+       RunId(&CliOptions::to)},
+      {0,
+       "run",
+       "RUN",
+       "report: the run to report",
+       "default: the newest finished run",
+       "Runs",
+       {},
+       RunId(&CliOptions::run)},
+      {'q',
+       "quiet",
+       "",
+       "no progress line on standard error",
+       "",
+       "Other",
+       {},
+       Flag(&CliOptions::quiet)},
+      {'h',
+       "help",
+       "",
+       "this text",
+       "",
+       "Other",
+       {},
        [](CliOptions& o, const std::string&) -> Status {
          o.action = CliOptions::Action::kHelp;
          return {};
        }},
-      {0, "version", false,
+      {0,
+       "version",
+       "",
+       "the version",
+       "",
+       "Other",
+       {},
        [](CliOptions& o, const std::string&) -> Status {
          if (o.action != CliOptions::Action::kHelp) o.action = CliOptions::Action::kVersion;
          return {};
        }},
   };
-  return definitions;
+  return table;
 }
 
-const OptionDefinition* FindLong(const std::string& name) {
-  for (const OptionDefinition& definition : Definitions()) {
-    if (name == definition.longName) return &definition;
+bool Takes(const OptionRows& rows, std::string_view longName) {
+  return std::find(rows.begin(), rows.end(), longName) != rows.end();
+}
+
+const OptionRow* FindLong(const OptionRows& rows, std::string_view name) {
+  if (!Takes(rows, name)) return nullptr;
+  for (const OptionRow& row : Table()) {
+    if (name == row.longName) return &row;
   }
   return nullptr;
 }
 
-const OptionDefinition* FindShort(char name) {
-  for (const OptionDefinition& definition : Definitions()) {
-    if (definition.shortName != 0 && name == definition.shortName) return &definition;
+const OptionRow* FindShort(const OptionRows& rows, char name) {
+  for (const OptionRow& row : Table()) {
+    if (row.shortName != 0 && name == row.shortName && Takes(rows, row.longName)) return &row;
   }
   return nullptr;
 }
@@ -172,11 +335,10 @@ const OptionDefinition* FindShort(char name) {
 // Walks the arguments, keeping the index of the next unread one.
 class Parser {
  public:
-  explicit Parser(const std::vector<std::string>& args) : args_(args) {}
+  Parser(const std::vector<std::string>& args, const OptionRows& rows) : args_(args), rows_(rows) {}
 
   Result<CliOptions> Run() {
     bool optionsEnded = false;
-    std::optional<std::string> input;
     while (next_ < args_.size()) {
       const std::string& arg = args_[next_++];
       Status step;
@@ -186,21 +348,16 @@ class Parser {
         step = Long(arg);
       } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
         step = ShortCluster(arg);
-      } else if (input) {
-        step = Fail("unexpected argument " + Quoted(arg) + ": one DOMAINS_FILE at most");
-      } else if (arg.empty()) {
-        // As -o "": an empty name names no file; "-" is standard input.
-        step = Fail("DOMAINS_FILE: an empty argument names no file (\"-\" reads standard input)");
       } else {
-        input = arg;
+        options_.arguments.push_back(arg);
       }
       if (!step) return step.failure();
     }
-    if (input) options_.input = *input;
+    if (options_.action != CliOptions::Action::kRun) return options_;
+    if (Status excluded = Exclusions(); !excluded) return excluded.failure();
     // A workbook is binary and written whole at the end: to a terminal it is
     // noise, and through a pipe it would lose the atomic replacement.
-    if (options_.format == OutputFormat::kXlsx && !options_.output &&
-        options_.action == CliOptions::Action::kRun) {
+    if (options_.format == OutputFormat::kXlsx && !options_.output) {
       return Fail("option --xlsx needs -o FILE: a workbook is not written to standard output");
     }
     return options_;
@@ -212,60 +369,151 @@ class Parser {
     const std::size_t equals = arg.find('=');
     const std::string name =
         arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
-    const OptionDefinition* definition = FindLong(name);
-    if (!definition) return Fail("unknown option " + Quoted("--" + name));
+    const OptionRow* row = FindLong(rows_, name);
+    if (!row) return Fail("unknown option " + Quoted("--" + name));
     const std::string shown = "option --" + name;
-    if (!definition->takesValue) {
+    if (row->argument.empty()) {
       if (equals != std::string::npos) return Fail(shown + " takes no value");
-      return Apply(*definition, shown, "");
+      return Apply(*row, shown, "");
     }
-    if (equals != std::string::npos) return Apply(*definition, shown, arg.substr(equals + 1));
-    return ApplyNext(*definition, shown);
+    if (equals != std::string::npos) return Apply(*row, shown, arg.substr(equals + 1));
+    return ApplyNext(*row, shown);
   }
 
   // "-q", "-j8", "-qj 8": flags until one that takes a value, which takes the
   // rest of the argument or, when nothing is left, the next argument.
   Status ShortCluster(const std::string& arg) {
     for (std::size_t i = 1; i < arg.size(); ++i) {
-      const OptionDefinition* definition = FindShort(arg[i]);
-      if (!definition) return Fail("unknown option " + Quoted(std::string("-") + arg[i]));
+      const OptionRow* row = FindShort(rows_, arg[i]);
+      if (!row) return Fail("unknown option " + Quoted(std::string("-") + arg[i]));
       const std::string shown = std::string("option -") + arg[i];
-      if (!definition->takesValue) {
-        if (Status applied = Apply(*definition, shown, ""); !applied) return applied;
+      if (row->argument.empty()) {
+        if (Status applied = Apply(*row, shown, ""); !applied) return applied;
         continue;
       }
-      if (i + 1 < arg.size()) return Apply(*definition, shown, arg.substr(i + 1));
-      return ApplyNext(*definition, shown);
+      if (i + 1 < arg.size()) return Apply(*row, shown, arg.substr(i + 1));
+      return ApplyNext(*row, shown);
     }
     return {};
   }
 
-  Status ApplyNext(const OptionDefinition& definition, const std::string& shown) {
+  Status ApplyNext(const OptionRow& row, const std::string& shown) {
     if (next_ >= args_.size()) return Fail(shown + " needs a value");
-    return Apply(definition, shown, args_[next_++]);
+    return Apply(row, shown, args_[next_++]);
   }
 
-  Status Apply(const OptionDefinition& definition, const std::string& shown,
-               const std::string& value) {
-    if (Status applied = definition.apply(options_, value); !applied) {
+  Status Apply(const OptionRow& row, const std::string& shown, const std::string& value) {
+    if (std::find(given_.begin(), given_.end(), &row) == given_.end()) given_.push_back(&row);
+    if (Status applied = row.apply(options_, value); !applied) {
       return Fail(shown + ": " + applied.reason());
     }
     return {};
   }
 
+  // The first two options given that exclude each other, in the order given.
+  Status Exclusions() const {
+    for (const OptionRow* later : given_) {
+      for (const OptionRow* earlier : given_) {
+        if (earlier == later) break;
+        const auto excludes = [](const OptionRow* a, const OptionRow* b) {
+          return std::find(a->excludes.begin(), a->excludes.end(), b->longName) !=
+                 a->excludes.end();
+        };
+        if (excludes(earlier, later) || excludes(later, earlier)) {
+          return Fail("options --" + std::string(earlier->longName) + " and --" +
+                      std::string(later->longName) + " exclude each other");
+        }
+      }
+    }
+    return {};
+  }
+
   const std::vector<std::string>& args_;
+  const OptionRows& rows_;
   std::size_t next_ = 0;
+  std::vector<const OptionRow*> given_;  // each row once, in the order first given
   CliOptions options_;
 };
 
+// Appends text as words wrapped to the help's width, the first line after
+// column, every other one at the help's indent.
+void AppendWrapped(const std::string& text, std::size_t column, std::string& out) {
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find(' ', start);
+    if (end == std::string::npos) end = text.size();
+    const std::size_t word = end - start;
+    if (column > kHelpIndent && column + 1 + word > kHelpWidth) {
+      out += '\n' + std::string(kHelpIndent, ' ');
+      column = kHelpIndent;
+    } else if (column > kHelpIndent) {
+      out += ' ';
+      ++column;
+    }
+    out.append(text, start, word);
+    column += word;
+    start = end + 1;
+  }
+  out += '\n';
+}
+
+// One row as --help shows it: "  -j, --jobs N        at most N ...".
+void AppendHelpRow(const OptionRow& row, std::string& out) {
+  std::string names = row.shortName ? std::string("  -") + row.shortName + ", " : "      ";
+  names += "--" + std::string(row.longName);
+  if (!row.argument.empty()) names += " " + std::string(row.argument);
+  out += names;
+  std::size_t column = names.size();
+  if (column + 2 > kHelpIndent) {
+    out += '\n';
+    column = 0;
+  }
+  out += std::string(kHelpIndent - column, ' ');
+  std::string help = row.help;
+  if (!row.defaultText.empty()) help += " (" + row.defaultText + ")";
+  AppendWrapped(help, kHelpIndent, out);
+}
+
 }  // namespace
 
+const OptionRows& HarvestOptionRows() {
+  static const OptionRows rows = {
+      "output",    "utf8",         "tsv",     "xlsx",           "unique", "jobs",       "timeout",
+      "rank-host", "keyword-host", "retries", "retry-max-time", "rate",   "proxy-list", "db",
+      "no-db",     "resume",       "quiet",   "help",           "version"};
+  return rows;
+}
+
+const OptionRows& QueryOptionRows() {
+  static const OptionRows rows = {"db", "output", "utf8", "tsv", "xlsx", "help"};
+  return rows;
+}
+
+Result<CliOptions> ParseCommandLine(const std::vector<std::string>& args, const OptionRows& rows) {
+  return Parser(args, rows).Run();
+}
+
 Result<CliOptions> ParseOptions(const std::vector<std::string>& args) {
-  Result<CliOptions> parsed = Parser(args).Run();
-  if (parsed && parsed->resume && parsed->noDb && parsed->action == CliOptions::Action::kRun) {
-    return Fail("option --resume needs the store, which --no-db turns off");
+  Result<CliOptions> parsed = ParseCommandLine(args, HarvestOptionRows());
+  if (!parsed) return parsed;
+  const std::vector<std::string>& arguments = parsed->arguments;
+  if (arguments.size() > 1) {
+    return Fail("unexpected argument " + Quoted(arguments[1]) + ": one DOMAINS_FILE at most");
+  }
+  if (!arguments.empty()) {
+    // As -o "": an empty name names no file; "-" is standard input.
+    if (arguments.front().empty()) {
+      return Fail("DOMAINS_FILE: an empty argument names no file (\"-\" reads standard input)");
+    }
+    parsed->input = arguments.front();
   }
   return parsed;
+}
+
+std::optional<std::int64_t> ParseRunId(std::string_view text) {
+  const std::optional<std::int64_t> id = DecimalDigits(text);
+  if (!id || *id < 1) return std::nullopt;
+  return id;
 }
 
 std::string OutputOptionsText(OutputFormat format, bool unique) {
@@ -282,7 +530,7 @@ bool UniqueInOptionsText(const std::string& text) {
 }
 
 std::string HelpText() {
-  return R"(Usage: ruziduz-cli [OPTIONS] [DOMAINS_FILE]
+  std::string text = R"(Usage: ruziduz-cli [OPTIONS] [DOMAINS_FILE]
        ruziduz-cli harvest [OPTIONS] [DOMAINS_FILE]
        ruziduz-cli runs [--db FILE] [-o FILE] [--utf8 | --tsv | --xlsx]
        ruziduz-cli show RUN [--db FILE] [-o FILE] [--utf8 | --tsv | --xlsx]
@@ -298,49 +546,18 @@ run out again, changes gives the keywords new and lost between two runs, gap
 the keywords competitors have and DOMAIN lacks, and report writes a run (by
 default the newest finished one) as an HTML page of charts and tables that
 opens offline. --xlsx writes any of them but report as an Excel workbook.
+The settings file is ~/.config/ruziduz/ruziduz.conf.
 
-Output:
-  -o, --output FILE   write FILE when the run ends (a temporary file beside it
-                      is renamed over it); otherwise keywords stream to
-                      standard output as each domain completes
-      --utf8          UTF-8, each keyword followed by LF
-                      (default: GBK, each keyword followed by CR LF)
-      --tsv           UTF-8 rows: domain TAB page TAB keyword, under a header
-      --xlsx          an Excel workbook (needs -o): sheets "keywords" (domain,
-                      page, keyword) and "summary" (domain, pages read, pages
-                      failed, keywords)
-      --unique        keep only the first of repeated keywords
-Network:
-  -j, --jobs N        at most N requests at a time, 1 to 64 (default 4)
-      --timeout S     each request time-out in seconds (default 20)
-      --rank-host HOST, --keyword-host HOST
-                      the ranking service's hosts (default: the settings file
-                      ~/.config/ruziduz/ruziduz.conf, else the built-in names)
-Retries, pace and proxies:
-      --retries N     tries made again after a passing failure (time-out,
-                      refused or reset connection, HTTP 408, 429, 500, 502,
-                      503, 504), 0 to 20 (default 2)
-      --retry-max-time S
-                      seconds one page's tries and waits may take (default 300)
-      --rate R        requests started a second at most, over all jobs; lowered
-                      on 429 and 503 and raised again on success (default 0:
-                      no cap)
-      --proxy-list FILE
-                      spread requests over the proxies in FILE, one
-                      http://[USER:PASSWORD@]HOST:PORT a line, each at its own
-                      pace (default: the settings file's [fetch] section)
-Store:
-      --db FILE       the harvest store (default: the settings file's [store]
-                      path, else ~/.local/share/ruziduz/harvest.db)
-      --no-db         keep nothing in the store for this run
-      --resume        continue the newest unfinished run of the same list,
-                      hosts and output options: stored pages are not fetched
-                      again, failed ones are
-Other:
-  -q, --quiet         no progress line on standard error
-  -h, --help          this text
-      --version       the version
-
+)";
+  std::string_view heading;
+  for (const OptionRow& row : Table()) {
+    if (row.heading != heading) {
+      heading = row.heading;
+      text += std::string(heading) + ":\n";
+    }
+    AppendHelpRow(row, text);
+  }
+  return text + R"(
 Exit status: 0 every page was read; 1 some page failed after its tries (each
 is named on standard error); 2 a usage error, bad settings, unreadable input,
 unwritable output or a store that cannot be used; 130 interrupted.

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "harvest/result.h"
+#include "base/result.h"
 
 // From here on SIGINT and SIGTERM no longer end the process: they set the
 // flag Interrupted() reads and cut short a blocking read or write, so the
@@ -26,10 +26,13 @@ bool IsTerminal(StandardStream stream);
 // interruption makes it fail.
 Result<std::string> ReadWholeInput(const std::string& path);
 
+// What became of bytes meant for standard output: written, or not, because
+// the reader of a pipe has gone (`ruziduz-cli | head`). The reader chose to
+// stop, which is nothing to complain of, and no later write can succeed.
+enum class Delivery { kWritten, kReaderGone };
+
 // Writes every byte, going on after a signal unless it was an interruption.
-// When the reader of a pipe has gone (`ruziduz-cli | head`) it fails with an
-// empty reason: the reader chose to stop, which is nothing to complain of.
-Status WriteStandardOutput(std::string_view bytes);
+Result<Delivery> WriteStandardOutput(std::string_view bytes);
 // Best effort: a failure to write a message has nowhere to go.
 void WriteStandardError(std::string_view bytes);
 

@@ -102,9 +102,9 @@ Result<std::string> ReadWholeInput(const std::string& path) {
   return bytes;
 }
 
-Status WriteStandardOutput(std::string_view bytes) {
-  if (WriteAll(STDOUT_FILENO, bytes)) return {};
-  if (errno == EPIPE) return Fail("");
+Result<Delivery> WriteStandardOutput(std::string_view bytes) {
+  if (WriteAll(STDOUT_FILENO, bytes)) return Delivery::kWritten;
+  if (errno == EPIPE) return Delivery::kReaderGone;
   return SystemFailure("cannot write standard output");
 }
 

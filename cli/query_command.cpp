@@ -9,32 +9,23 @@
 #include "cli/keyword_output.h"
 #include "cli/platform.h"
 #include "harvest/service_settings.h"
-#include "report/workbook.h"
 #include "text/held_converters.h"
 
 namespace {
 
-constexpr char kProgram[] = "ruziduz-cli";
-
-int Refuse(const std::string& message) {
-  if (!message.empty()) WriteStandardError(std::string(kProgram) + ": " + message + "\n");
-  return kExitUsage;
-}
-
 // Standard output, or a file put in place whole once everything is written.
-Status WriteOutput(const std::optional<std::string>& path, const std::string& bytes) {
+Result<Delivery> WriteOutput(const std::optional<std::string>& path, const std::string& bytes) {
   if (!path) return WriteStandardOutput(bytes);
   ReplacementFile file;
-  if (Status created = file.Create(*path); !created) return created;
-  if (Status written = file.Write(bytes); !written) return written;
-  return file.Commit();
+  if (Status created = file.Create(*path); !created) return created.failure();
+  if (Status written = file.Write(bytes); !written) return written.failure();
+  if (Status committed = file.Commit(); !committed) return committed.failure();
+  return Delivery::kWritten;
 }
 
 // A workbook, which the answer writes to a temporary file beside -o's file
 // that then takes its place.
-int WriteWorkbook(
-    HarvestStore& store, QueryOptions options,
-    const std::function<Result<std::string>(HarvestStore&, const QueryOptions&)>& answer) {
+int WriteWorkbook(HarvestStore& store, CliOptions options, const QueryAnswer& answer) {
   ReplacementFile file;
   if (Status created = file.Create(*options.output); !created) return Refuse(created.reason());
   options.workbookPath = file.temporaryPath();
@@ -47,29 +38,20 @@ int WriteWorkbook(
 
 }  // namespace
 
-Result<std::string> TableAnswer(const QueryOptions& options, const Table& table,
-                                const std::string& sheet,
-                                const std::vector<std::size_t>& numericColumns) {
+Result<std::string> TableAnswer(const CliOptions& options, const Table& table,
+                                const std::string& sheet) {
   if (options.format != OutputFormat::kXlsx) return TableBytes(options.format, table);
-  const auto numeric = [&numericColumns](std::size_t column) {
-    return std::find(numericColumns.begin(), numericColumns.end(), column) != numericColumns.end();
-  };
   std::vector<WorkbookColumn> columns;
-  for (std::size_t c = 0; c < table.header.size(); ++c)
-    columns.push_back({table.header[c], numeric(c)});
+  for (std::size_t c = 0; c < table.header.size(); ++c) {
+    const bool numeric = !table.rows.empty() && c < table.rows.front().size() &&
+                         std::holds_alternative<long long>(table.rows.front()[c]);
+    columns.push_back({table.header[c], numeric});
+  }
   Workbook workbook(options.workbookPath);
-  const int sheetNumber = workbook.AddSheet(sheet, std::move(columns));
-  std::vector<WorkbookCell> cells;
-  for (const std::vector<std::string>& row : table.rows) {
-    cells.clear();
-    for (std::size_t c = 0; c < row.size(); ++c) {
-      if (numeric(c)) {
-        cells.emplace_back(std::stoll(row[c]));
-      } else {
-        cells.emplace_back(row[c]);
-      }
-    }
-    if (Status added = workbook.AddRow(sheetNumber, cells); !added) return added.failure();
+  const Result<int> sheetNumber = workbook.AddSheet(sheet, std::move(columns));
+  if (!sheetNumber) return sheetNumber.failure();
+  for (const std::vector<WorkbookCell>& row : table.rows) {
+    if (Status added = workbook.AddRow(*sheetNumber, row); !added) return added.failure();
   }
   if (Status closed = workbook.Close(); !closed) return closed.failure();
   return std::string();
@@ -77,35 +59,45 @@ Result<std::string> TableAnswer(const QueryOptions& options, const Table& table,
 
 std::string TableBytes(OutputFormat format, const Table& table) {
   std::string utf8;
-  const auto appendRow = [&](const std::vector<std::string>& fields) {
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-      if (i > 0) utf8 += format == OutputFormat::kTsv ? '\t' : ' ';
-      if (format == OutputFormat::kTsv) {
-        AppendTsvField(fields[i], utf8);
+  const auto appendText = [&](std::string_view text) {
+    if (format == OutputFormat::kTsv) {
+      AppendTsvField(text, utf8);
+    } else {
+      utf8 += text;
+    }
+  };
+  const char separator = format == OutputFormat::kTsv ? '\t' : ' ';
+  if (format == OutputFormat::kTsv) {
+    for (std::size_t i = 0; i < table.header.size(); ++i) {
+      if (i > 0) utf8 += separator;
+      appendText(table.header[i]);
+    }
+    utf8 += '\n';
+  }
+  for (const std::vector<WorkbookCell>& row : table.rows) {
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      if (i > 0) utf8 += separator;
+      if (const long long* number = std::get_if<long long>(&row[i])) {
+        utf8 += std::to_string(*number);
       } else {
-        utf8 += fields[i];
+        appendText(std::get<std::string>(row[i]));
       }
     }
     utf8 += '\n';
-  };
-  if (format == OutputFormat::kTsv) appendRow(table.header);
-  for (const std::vector<std::string>& row : table.rows) appendRow(row);
+  }
   std::string out;
   AppendLines(format, utf8, out);
   return out;
 }
 
-int RunQueryCommand(
-    const std::vector<std::string>& args, bool withRunRange,
-    const std::function<Result<std::string>(HarvestStore&, const QueryOptions&)>& answer,
-    bool withRun) {
-  const Result<QueryOptions> parsed = ParseQueryOptions(args, withRunRange, withRun);
-  if (!parsed) return Refuse(parsed.reason() + "\nTry '" + kProgram + " --help'.");
-  const QueryOptions& options = *parsed;
-  if (options.help) {
-    const Status written = WriteStandardOutput(HelpText());
-    return written ? kExitAllRead : Refuse(written.reason());
-  }
+int RunQueryCommand(const std::vector<std::string>& args, const OptionRows& ownRows,
+                    const QueryAnswer& answer) {
+  OptionRows rows = QueryOptionRows();
+  rows.insert(rows.end(), ownRows.begin(), ownRows.end());
+  const Result<CliOptions> parsed = ParseCommandLine(args, rows);
+  if (!parsed) return RefuseUsage(parsed.reason());
+  const CliOptions& options = *parsed;
+  if (options.action == CliOptions::Action::kHelp) return WriteHelp();
   std::string path;
   if (options.db) {
     path = *options.db;
@@ -122,10 +114,7 @@ int RunQueryCommand(
   if (options.format == OutputFormat::kXlsx) return WriteWorkbook(**store, options, answer);
   Result<std::string> bytes = answer(**store, options);
   if (!bytes) return Refuse(bytes.reason());
-  if (Status written = WriteOutput(options.output, *bytes); !written) {
-    return Refuse(written.reason());
-  }
-  return kExitAllRead;
+  return ExitAfterWriting(WriteOutput(options.output, *bytes));
 }
 
 std::string UtcTime(std::int64_t ms) {

@@ -9,17 +9,19 @@
 #include <string>
 #include <vector>
 
-#include "cli/query_options.h"
-#include "harvest/result.h"
+#include "base/result.h"
+#include "cli/options.h"
+#include "report/workbook.h"
 #include "store/harvest_store.h"
 
-// Rows of UTF-8 fields under a header, as a subcommand answers.
+// Rows of cells under a header, as a subcommand answers: each cell UTF-8
+// text or a whole number, a column's cells all of one kind.
 struct Table {
   std::vector<std::string> header;
-  std::vector<std::vector<std::string>> rows;
+  std::vector<std::vector<WorkbookCell>> rows;
 };
 
-// The table in format: kTsv writes the header row and each row with fields
+// The table in format, numbers in decimal: kTsv writes the header row and each row with fields
 // TAB-separated (a backslash, TAB or LF in a field as \\, \t, \n), ended by
 // LF; kUtf8 writes each row's fields joined by single spaces, ended by LF,
 // with no header; kGbk writes those lines in GB18030, ended by CR LF.
@@ -27,22 +29,22 @@ std::string TableBytes(OutputFormat format, const Table& table);
 
 // The table as a subcommand's answer: TableBytes, or with --xlsx a workbook
 // of one sheet named sheet, written to options.workbookPath (the bytes are
-// then empty). The fields of numericColumns are whole numbers, written as
-// numbers; every other field is written as text.
-Result<std::string> TableAnswer(const QueryOptions& options, const Table& table,
-                                const std::string& sheet,
-                                const std::vector<std::size_t>& numericColumns = {});
+// then empty), numbers as numbers and text as text.
+Result<std::string> TableAnswer(const CliOptions& options, const Table& table,
+                                const std::string& sheet);
 
-// Parses args, opens the store and hands both to answer, which gives the
-// bytes to write or why it cannot. Exit 0 once they are written; exit 2
+// A subcommand's answer from the store: the bytes to write, or why it
+// cannot answer.
+using QueryAnswer = std::function<Result<std::string>(HarvestStore&, const CliOptions&)>;
+
+// Parses args with the rows every store subcommand takes and ownRows,
+// opens the store and hands both to answer. Exit 0 once they are written; exit 2
 // for bad options, a store that cannot be opened, a failed answer or
 // output that cannot be written (an existing -o file is then left as it
 // was). With --xlsx the answer writes options.workbookPath, a temporary
 // file that replaces -o's file once the answer succeeds.
-int RunQueryCommand(
-    const std::vector<std::string>& args, bool withRunRange,
-    const std::function<Result<std::string>(HarvestStore&, const QueryOptions&)>& answer,
-    bool withRun = false);
+int RunQueryCommand(const std::vector<std::string>& args, const OptionRows& ownRows,
+                    const QueryAnswer& answer);
 
 // A time of the store (milliseconds since 1970) in UTC, as
 // "2026-12-13T09:30:00Z".

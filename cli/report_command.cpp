@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "cli/batch_command.h"
 #include "cli/commands.h"
 #include "cli/domain_list.h"
 #include "cli/query_command.h"
@@ -38,11 +39,11 @@ Result<std::vector<std::size_t>> ChosenPlaces(const std::vector<Text>& list,
 
 std::string Description(const RunSummary& run) {
   return "Started " + UtcTime(run.startedMs) + " by " +
-         (run.program == "window" ? std::string("the window") : "ruziduz-cli") + ", " +
+         (run.program == kProgramWindow ? std::string("the window") : kProgram) + ", " +
          (run.finished ? "finished" : "not finished") + "; rank host " + run.hosts.rankHost + ".";
 }
 
-Result<std::string> Report(HarvestStore& store, const QueryOptions& options) {
+Result<std::string> Report(HarvestStore& store, const CliOptions& options) {
   if (!options.output) return Fail("report needs -o FILE.html");
   if (options.format != OutputFormat::kGbk) {
     return Fail("report writes HTML: --utf8, --tsv and --xlsx do not apply");
@@ -100,5 +101,5 @@ Result<std::string> Report(HarvestStore& store, const QueryOptions& options) {
 }  // namespace
 
 int RunReportCommand(const std::vector<std::string>& args) {
-  return RunQueryCommand(args, false, Report, true);
+  return RunQueryCommand(args, {"run"}, Report);
 }

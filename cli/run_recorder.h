@@ -14,7 +14,7 @@
 #include <optional>
 #include <utility>
 
-#include "harvest/result.h"
+#include "base/result.h"
 #include "store/harvest_store.h"
 
 class RunRecorder {

@@ -10,7 +10,7 @@
 
 namespace {
 
-Result<std::string> ListedRuns(HarvestStore& store, const QueryOptions& options) {
+Result<std::string> ListedRuns(HarvestStore& store, const CliOptions& options) {
   if (!options.arguments.empty()) {
     return Fail("runs takes no argument (\"" + options.arguments.front() + "\")");
   }
@@ -18,16 +18,17 @@ Result<std::string> ListedRuns(HarvestStore& store, const QueryOptions& options)
   if (!runs) return runs.failure();
   Table table{{"run", "start", "program", "domains", "read", "failed", "keywords", "state"}, {}};
   for (const RunSummary& run : *runs) {
-    table.rows.push_back({std::to_string(run.id), UtcTime(run.startedMs), run.program,
-                          std::to_string(run.domains), std::to_string(run.pagesRead),
-                          std::to_string(run.pagesFailed), std::to_string(run.keywords),
-                          run.finished ? "finished" : "unfinished"});
+    table.rows.push_back(
+        {static_cast<long long>(run.id), UtcTime(run.startedMs), run.program,
+         static_cast<long long>(run.domains), static_cast<long long>(run.pagesRead),
+         static_cast<long long>(run.pagesFailed), static_cast<long long>(run.keywords),
+         std::string(run.finished ? "finished" : "unfinished")});
   }
-  return TableAnswer(options, table, "runs", {0, 3, 4, 5, 6});
+  return TableAnswer(options, table, "runs");
 }
 
 }  // namespace
 
 int RunRunsCommand(const std::vector<std::string>& args) {
-  return RunQueryCommand(args, false, ListedRuns);
+  return RunQueryCommand(args, {}, ListedRuns);
 }

@@ -9,7 +9,7 @@
 
 namespace {
 
-Result<std::string> ShownRun(HarvestStore& store, const QueryOptions& options) {
+Result<std::string> ShownRun(HarvestStore& store, const CliOptions& options) {
   if (options.arguments.size() != 1) return Fail("show takes one RUN (a run id from 'runs')");
   const std::optional<std::int64_t> id = ParseRunId(options.arguments.front());
   if (!id) return Fail("\"" + options.arguments.front() + "\" is not a run id");
@@ -39,5 +39,5 @@ Result<std::string> ShownRun(HarvestStore& store, const QueryOptions& options) {
 }  // namespace
 
 int RunShowCommand(const std::vector<std::string>& args) {
-  return RunQueryCommand(args, false, ShownRun);
+  return RunQueryCommand(args, {}, ShownRun);
 }

@@ -6,6 +6,8 @@
 
 #include "harvest/fetch_failure.h"
 #include "harvest/retry_after.h"
+#include "text/decimal.h"
+#include "text/message_text.h"
 
 namespace {
 
@@ -31,16 +33,10 @@ bool CountsAgainstLane(const WebResponse& response) {
 
 // Digits only, at most nine of them, so the value fits an int.
 std::optional<int> Digits(std::string_view text) {
-  if (text.empty() || text.size() > 9) return std::nullopt;
-  int value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  return value;
+  const std::optional<std::int64_t> value = DecimalDigits(text, 9);
+  if (!value) return std::nullopt;
+  return static_cast<int>(*value);
 }
-
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 }  // namespace
 

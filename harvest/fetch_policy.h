@@ -36,7 +36,7 @@
 #include "harvest/backoff.h"
 #include "harvest/proxy_list.h"
 #include "harvest/rate_controller.h"
-#include "harvest/result.h"
+#include "base/result.h"
 #include "web/web_access.h"
 #include "web/web_response.h"
 

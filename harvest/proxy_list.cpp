@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "harvest/service_settings.h"
+#include "text/message_text.h"
 #include "text/text_lines.h"
 
 namespace {
@@ -52,24 +53,6 @@ std::string HideLogin(std::string_view line) {
   const std::size_t colon = line.find(':', scheme + 3);
   if (colon == std::string_view::npos || colon > at) return std::string(line);
   return std::string(line.substr(0, colon + 1)) + kHidden + std::string(line.substr(at));
-}
-
-// Printable ASCII kept, every other byte as \xHH, so a message stays one
-// readable line.
-std::string Printable(std::string_view text) {
-  std::string out;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte < 0x7F) {
-      out += c;
-    } else {
-      static constexpr char kDigits[] = "0123456789ABCDEF";
-      out += "\\x";
-      out += kDigits[byte >> 4];
-      out += kDigits[byte & 15];
-    }
-  }
-  return out;
 }
 
 std::optional<ProxyAddress> ParseLine(std::string_view line) {

@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "harvest/result.h"
+#include "base/result.h"
 
 struct ProxyAddress {
   std::string server;  // "http://HOST:PORT", as the request is given it

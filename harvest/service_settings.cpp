@@ -1,23 +1,16 @@
 #include "harvest/service_settings.h"
 
-#include <algorithm>
-#include <charconv>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
-#include "harvest/fetch_policy.h"
+#include "harvest/proxy_list.h"
 #include "text/ascii_case.h"
+#include "text/decimal.h"
+#include "text/message_text.h"
 #include "text/text_lines.h"
 
 namespace {
 
-constexpr std::string_view kSection = "service";
-constexpr std::string_view kFetchSection = "fetch";
-constexpr std::string_view kRankHostKey = "rank_host";
-constexpr std::string_view kKeywordHostKey = "keyword_host";
-constexpr std::string_view kStoreSection = "store";
-constexpr std::string_view kStorePathKey = "path";
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::size_t kMaxFileBytes = 1 << 20;
 constexpr int kMaxPort = 65535;
@@ -26,51 +19,75 @@ constexpr int kMaxPort = 65535;
 // letter through.
 bool IsHostByte(char c) { return IsAsciiLetterOrDigit(c) || c == '.' || c == '-'; }
 
-// A value as it stands in a message: printable ASCII as is, every other byte
-// as \xHH, so a message stays one readable line whatever the file holds.
-std::string Quoted(std::string_view value) {
-  std::string quoted = "\"";
-  for (const char c : value) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte < 0x7F && c != '"' && c != '\\') {
-      quoted += c;
-    } else {
-      char escape[5];
-      std::snprintf(escape, sizeof escape, "\\x%02X", byte);
-      quoted += escape;
-    }
-  }
-  return quoted + "\"";
-}
-
 Failure LineError(int line, const std::string& what) {
   return Fail("line " + std::to_string(line) + ": " + what);
 }
 
-// One line of [fetch] into settings; the failure says why it is bad.
-Status ReadFetchSetting(std::string_view key, std::string_view value, ServiceSettings& settings) {
-  const auto refused = [key](const std::string& reason) {
-    return Fail(std::string(key) + " " + reason);
-  };
-  if (key == "retries") {
-    const Result<int> retries = ParseRetries(value);
-    if (!retries) return refused(retries.reason());
-    settings.retries = *retries;
-  } else if (key == "retry_max_time") {
-    const Result<int> seconds = ParseRetryMaxTime(value);
-    if (!seconds) return refused(seconds.reason());
-    settings.retryMaxTimeSeconds = *seconds;
-  } else if (key == "rate") {
-    const Result<double> rate = ParseRate(value);
-    if (!rate) return refused(rate.reason());
-    settings.rate = *rate;
-  } else if (key == "proxy_list") {
-    if (value.empty()) return refused("names no file");
-    settings.proxyList = std::string(value);
-  } else {
-    return Fail("unknown setting " + Quoted(key) + " in [fetch]");
+// A value parsed by one of the policy's parsers into one field.
+template <typename T>
+Status ParsedInto(T& field, Result<T> (*parse)(std::string_view), std::string_view value) {
+  Result<T> parsed = parse(value);
+  if (!parsed) return parsed.failure();
+  field = *parsed;
+  return {};
+}
+
+// Each setting the file may hold: its section, its key and how its value is
+// read into the settings.
+struct SettingRow {
+  std::string_view section;
+  std::string_view key;
+  Status (*read)(std::string_view value, ServiceSettings& settings);
+};
+
+constexpr SettingRow kSettings[] = {
+    {"service", "rank_host",
+     [](std::string_view v, ServiceSettings& s) -> Status {
+       if (Status host = CheckRankHost(v); !host) return host;
+       s.hosts.rankHost = Text(v);
+       return {};
+     }},
+    {"service", "keyword_host",
+     [](std::string_view v, ServiceSettings& s) -> Status {
+       if (Status host = CheckKeywordHost(v); !host) return host;
+       s.hosts.keywordHost = Text(v);
+       return {};
+     }},
+    {"fetch", "retries",
+     [](std::string_view v, ServiceSettings& s) {
+       return ParsedInto(s.fetch.retries, ParseRetries, v);
+     }},
+    {"fetch", "retry_max_time",
+     [](std::string_view v, ServiceSettings& s) {
+       return ParsedInto(s.fetch.retryMaxTimeSeconds, ParseRetryMaxTime, v);
+     }},
+    {"fetch", "rate",
+     [](std::string_view v, ServiceSettings& s) { return ParsedInto(s.fetch.rate, ParseRate, v); }},
+    {"fetch", "proxy_list",
+     [](std::string_view v, ServiceSettings& s) -> Status {
+       if (v.empty()) return Fail("names no file");
+       s.proxyList = std::string(v);
+       return {};
+     }},
+    {"store", "path",
+     [](std::string_view v, ServiceSettings& s) -> Status {
+       s.storePath = std::string(v);
+       return {};
+     }},
+};
+
+const SettingRow* FindSetting(std::string_view section, std::string_view key) {
+  for (const SettingRow& row : kSettings) {
+    if (row.section == section && row.key == key) return &row;
   }
-  return Status();
+  return nullptr;
+}
+
+bool IsSection(std::string_view section) {
+  for (const SettingRow& row : kSettings) {
+    if (row.section == section) return true;
+  }
+  return false;
 }
 
 // The variable's value when it names an absolute folder, else "".
@@ -82,10 +99,24 @@ std::string AbsoluteFolder(const std::function<const char*(const char*)>& getenv
 
 }  // namespace
 
-ServiceHosts ServiceSettings::ApplyTo(ServiceHosts hosts) const {
-  if (rankHost) hosts.rankHost = *rankHost;
-  if (keywordHost) hosts.keywordHost = *keywordHost;
-  return hosts;
+bool IsSetting(std::string_view section, std::string_view key) {
+  return FindSetting(section, key) != nullptr;
+}
+
+Status ApplySetting(const SettingChange& change, ServiceSettings& settings) {
+  const SettingRow* row = FindSetting(change.section, change.key);
+  if (!row) return Fail("unknown setting " + Quoted(change.key) + " in [" + change.section + "]");
+  return row->read(change.value, settings);
+}
+
+Result<FetchSettings> LoadFetchSettings(const ServiceSettings& settings) {
+  FetchSettings fetch = settings.fetch;
+  if (settings.proxyList) {
+    Result<std::vector<ProxyAddress>> proxies = ReadProxyList(*settings.proxyList);
+    if (!proxies) return Fail("proxy list " + proxies.reason());
+    fetch.proxies = std::move(*proxies);
+  }
+  return fetch;
 }
 
 bool IsKeywordHostName(std::string_view text) {
@@ -100,13 +131,9 @@ bool IsRankHostName(std::string_view text) {
   const std::size_t colon = text.find(':');
   if (colon == std::string_view::npos) return IsKeywordHostName(text);
   const std::string_view port = text.substr(colon + 1);
-  // from_chars alone would take a sign or stop early; digits only, and at
-  // most five of them, so "08080" is fine and "99999999999" cannot overflow.
-  if (port.empty() || port.size() > 5) return false;
-  if (!std::all_of(port.begin(), port.end(), IsAsciiDigit)) return false;
-  int number = 0;
-  std::from_chars(port.data(), port.data() + port.size(), number);
-  return number >= 1 && number <= kMaxPort && IsKeywordHostName(text.substr(0, colon));
+  // At most five digits, so "08080" is fine and "99999999999" is refused.
+  const std::optional<std::int64_t> number = DecimalDigits(port, 5);
+  return number && *number >= 1 && *number <= kMaxPort && IsKeywordHostName(text.substr(0, colon));
 }
 
 Status CheckRankHost(std::string_view text) {
@@ -158,6 +185,11 @@ Result<ServiceSettings> ParseServiceSettings(std::string_view contents) {
     if (line.front() == '[') {
       if (!line.ends_with(']')) return LineError(lineNumber, "section header without ']'");
       section = TrimBlanks(line.substr(1, line.size() - 2));
+      // Refused as an unknown key is: a misspelt section would otherwise
+      // drop every setting under it unseen.
+      if (!IsSection(*section)) {
+        return LineError(lineNumber, "unknown section [" + Printable(*section) + "]");
+      }
       continue;
     }
     const std::size_t equals = line.find('=');
@@ -167,32 +199,13 @@ Result<ServiceSettings> ParseServiceSettings(std::string_view contents) {
     const std::string_view key = TrimBlanks(line.substr(0, equals));
     const std::string_view value = TrimBlanks(line.substr(equals + 1));
     if (!section) return LineError(lineNumber, Quoted(key) + " comes before any [section]");
-    if (*section == kFetchSection) {
-      if (Status read = ReadFetchSetting(key, value, settings); !read) {
-        return LineError(lineNumber, read.reason());
-      }
-      continue;
+    const SettingRow* row = FindSetting(*section, key);
+    if (!row) {
+      return LineError(lineNumber,
+                       "unknown setting " + Quoted(key) + " in [" + std::string(*section) + "]");
     }
-    if (*section == kStoreSection) {
-      if (key != kStorePathKey) {
-        return LineError(lineNumber, "unknown setting " + Quoted(key) + " in [store]");
-      }
-      settings.storePath = std::string(value);
-      continue;
-    }
-    if (*section != kSection) continue;
-    if (key == kRankHostKey) {
-      if (Status host = CheckRankHost(value); !host) {
-        return LineError(lineNumber, "rank_host " + host.reason());
-      }
-      settings.rankHost = Text(value);
-    } else if (key == kKeywordHostKey) {
-      if (Status host = CheckKeywordHost(value); !host) {
-        return LineError(lineNumber, "keyword_host " + host.reason());
-      }
-      settings.keywordHost = Text(value);
-    } else {
-      return LineError(lineNumber, "unknown setting " + Quoted(key) + " in [service]");
+    if (Status read = row->read(value, settings); !read) {
+      return LineError(lineNumber, std::string(key) + " " + read.reason());
     }
   }
   return settings;

@@ -21,10 +21,8 @@
 //   [store]
 //   path = FILE          the harvest store; an empty value turns it off
 //
-// The sections [service], [fetch] and [store] are read, a later line
-// replacing an earlier one. Sections of any other name are skipped whole, so
-// later settings can live beside these. A key before the first section, an
-// unknown key in a known section, a line that is none of the above and a
+// A later line replaces an earlier one. A key before the first section, a
+// section or key not listed above, a line that is none of the above and a
 // value out of its form make the file bad.
 //
 // A host name is one or more ASCII letters, digits, dots and hyphens; the
@@ -32,12 +30,13 @@
 // The keyword host goes into the keyword-link pattern, where its dots match
 // any byte.
 //
-// The store path is taken as written (blanks around it dropped); a relative one is
-// relative to the folder the program runs in.
+// The store path and the proxy list are taken as written (blanks around them
+// dropped); a relative one is taken from the settings file's folder.
 //
-// A bad file gives no host at all, never part of one file: the batch command
-// refuses to run and the window keeps its built-in names. Pure functions over
-// their arguments, apart from ReadServiceSettings, which reads the file.
+// A bad file gives no setting at all, never part of one file: the batch
+// command refuses to run and the window keeps its built-in values. Pure
+// functions over their arguments, apart from ReadServiceSettings and
+// LoadFetchSettings, which read files.
 #ifndef RUZIDUZ_HARVEST_SERVICE_SETTINGS_H_
 #define RUZIDUZ_HARVEST_SERVICE_SETTINGS_H_
 
@@ -47,24 +46,41 @@
 #include <string>
 #include <string_view>
 
-#include "harvest/result.h"
+#include "base/result.h"
+#include "harvest/fetch_policy.h"
 #include "harvest/service_hosts.h"
 
+// What a run of either program uses: the built-in values with the file's in
+// place of those it sets, and the batch command's options over both.
 struct ServiceSettings {
-  // The file's values; absent when the file sets none.
-  std::optional<Text> rankHost;
-  std::optional<Text> keywordHost;
-  // [fetch]: the file's values; absent when it sets none.
-  std::optional<int> retries;
-  std::optional<int> retryMaxTimeSeconds;
-  std::optional<double> rate;
+  ServiceHosts hosts;
+  // The fetch policy's settings but its proxies, which come from proxyList
+  // (LoadFetchSettings).
+  FetchSettings fetch;
   std::optional<std::string> proxyList;
-  // [store] path: absent when the file sets none; empty turns the store off.
-  std::optional<std::string> storePath = std::nullopt;
-
-  // hosts with the file's values in place of the ones they set.
-  ServiceHosts ApplyTo(ServiceHosts hosts) const;
+  // [store] path: absent when none is set; empty turns the store off.
+  std::optional<std::string> storePath;
 };
+
+// One setting given as text, as a line of the file gives it; the batch
+// command's options that stand for a setting are kept so.
+struct SettingChange {
+  std::string section;  // "fetch"
+  std::string key;      // "retries"
+  std::string value;    // "5"
+};
+
+// Whether the file may hold key in [section].
+bool IsSetting(std::string_view section, std::string_view key);
+
+// Sets change's setting in settings. A bad value fails, the reason naming
+// the value but neither the key nor a line (`"21" is not a number from 0 to
+// 20`); so does a setting IsSetting does not know.
+Status ApplySetting(const SettingChange& change, ServiceSettings& settings);
+
+// The fetch settings of a run: settings.fetch with the proxies of its proxy
+// list. An unreadable or bad list fails: "proxy list FILE: line 2: ...".
+Result<FetchSettings> LoadFetchSettings(const ServiceSettings& settings);
 
 // Whether text is a host name ("rank.example.com"); a rank host may carry a
 // port ("rank.example.com:8080").

@@ -22,13 +22,27 @@ std::string OneLineBreakForm(std::string_view text) {
 
 }  // namespace
 
-std::vector<std::string> ShownKeywords(const TextArray& keywords) {
-  Text joined;
+std::string PackKeywords(const TextArray& keywords) {
+  std::string packed;
   for (const Text& keyword : keywords) {
-    joined += keyword;
-    joined += '\0';
+    packed += keyword;
+    packed += '\0';
   }
-  return ShownJoinedKeywords(joined);
+  return packed;
+}
+
+TextArray UnpackKeywords(std::string_view packed) {
+  TextArray keywords;
+  for (std::size_t end = packed.find('\0'); end != std::string_view::npos;
+       end = packed.find('\0')) {
+    keywords.emplace_back(packed.substr(0, end));
+    packed.remove_prefix(end + 1);
+  }
+  return keywords;
+}
+
+std::vector<std::string> ShownKeywords(const TextArray& keywords) {
+  return ShownJoinedKeywords(PackKeywords(keywords));
 }
 
 std::vector<std::string> ShownJoinedKeywords(std::string_view joined) {

@@ -1,6 +1,7 @@
 // The characters the window shows for a harvested keyword: the one rule by
 // which keywords are written out and compared ("--unique", the store's
-// changes and gaps).
+// changes and gaps); and the one form in which the store keeps a page's
+// keywords.
 //
 // The window reads a keyword's GBK bytes as GB18030 (the euro sign 0x80 of
 // code page 936 included, and U+FFFD for a byte that starts no character),
@@ -17,13 +18,18 @@
 
 #include "text/text.h"
 
+// A page's keywords as the harvest store keeps them, joined into one text,
+// each followed by a zero byte (no keyword holds one), and back; a text that
+// does not end in a zero byte loses its unended tail.
+std::string PackKeywords(const TextArray& keywords);
+TextArray UnpackKeywords(std::string_view packed);
+
 // The characters the window shows for each keyword, in UTF-8, each line
 // break as one LF. Two keywords are the same keyword when these are equal.
 std::vector<std::string> ShownKeywords(const TextArray& keywords);
 
-// The same for keywords joined into one text, each ended by a zero byte, as
-// the harvest store keeps a page's keywords; bytes after the last zero byte
-// are no keyword.
+// The same for keywords packed as the store keeps them (PackKeywords);
+// bytes after the last zero byte are no keyword.
 std::vector<std::string> ShownJoinedKeywords(std::string_view joined);
 
 #endif  // RUZIDUZ_HARVEST_SHOWN_KEYWORDS_H_

@@ -7,6 +7,7 @@
 #include "report/report_assets.h"
 #include "report/report_figures.h"
 #include "report/svg_chart.h"
+#include "text/decimal.h"
 
 namespace {
 
@@ -19,12 +20,6 @@ constexpr std::size_t kSharedKeywords = 30;
 // Keywords listed for each domain under the change chart, new and lost each.
 constexpr std::size_t kListedChanges = 100;
 constexpr std::size_t kListedFailures = 200;
-
-std::string Grouped(std::size_t n) {
-  std::string digits = std::to_string(n);
-  for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(i, ",");
-  return digits;
-}
 
 // "1 page", "3 pages".
 std::string Counted(std::size_t n, const std::string& one, const std::string& many) {

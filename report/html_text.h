@@ -23,11 +23,7 @@ std::string HtmlText(std::string_view text);
 // breaks to older JavaScript parsers).
 void AppendScriptJsonString(std::string_view text, std::string& out);
 
-// How many columns text takes in a monospaced sense: a character of the
-// CJK and full-width ranges counts two, any other one.
-std::size_t DisplayColumns(std::string_view text);
-
-// text cut to at most columns display columns, ending in "…" when cut; cut
+// text cut to at most columns display columns (text/utf8_measure.h), ending in "…" when cut; cut
 // only between characters.
 std::string ShortLabel(std::string_view text, std::size_t columns);
 

@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "report/html_text.h"
+#include "text/decimal.h"
+#include "text/utf8_measure.h"
 
 namespace {
 
@@ -15,13 +17,6 @@ constexpr int kBarSpan = 420;
 constexpr int kValueSpace = 200;  // value and mark after the longest bar
 
 std::string Number(std::size_t n) { return std::to_string(n); }
-
-// "12,345": figures are read, not parsed.
-std::string Grouped(std::size_t n) {
-  std::string digits = std::to_string(n);
-  for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(i, ",");
-  return digits;
-}
 
 int Scaled(std::size_t value, std::size_t max, int span) {
   if (max == 0) return 0;

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "report/html_text.h"
+#include "text/utf8_measure.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ Workbook::Workbook(std::string path, std::size_t rowsPerSheet)
   options.constant_memory = LXW_TRUE;
   workbook_ = workbook_new_opt(path_.c_str(), &options);
   if (!workbook_) {
-    failure_ = "cannot start the workbook " + path_;
+    failed_ = Fail("cannot start the workbook " + path_);
     return;
   }
   headerFormat_ = workbook_add_format(workbook_);
@@ -50,15 +50,14 @@ Workbook::~Workbook() {
   if (workbook_) lxw_workbook_free(workbook_);
 }
 
-int Workbook::AddSheet(const std::string& name, std::vector<WorkbookColumn> columns) {
+Result<int> Workbook::AddSheet(const std::string& name, std::vector<WorkbookColumn> columns) {
+  if (!failed_) return failed_.failure();
   Sheet sheet{name, std::move(columns), {}, {}};
   for (const WorkbookColumn& column : sheet.columns) {
     sheet.widths.push_back(DisplayColumns(column.title) + 3);  // the filter button
   }
+  if (failed_ = StartPart(sheet); !failed_) return failed_.failure();
   sheets_.push_back(std::move(sheet));
-  if (failure_.empty()) {
-    if (Status started = StartPart(sheets_.back()); !started) failure_ = started.reason();
-  }
   return static_cast<int>(sheets_.size()) - 1;
 }
 
@@ -77,14 +76,11 @@ Status Workbook::StartPart(Sheet& sheet) {
 }
 
 Status Workbook::AddRow(int sheetNumber, const std::vector<WorkbookCell>& cells) {
-  if (!failure_.empty()) return Fail(failure_);
+  if (!failed_) return failed_;
   Sheet& sheet = sheets_.at(sheetNumber);
   if (cells.size() != sheet.columns.size()) return Fail("a row of the wrong width");
   if (sheet.parts.back().rows == rowsPerSheet_) {
-    if (Status started = StartPart(sheet); !started) {
-      failure_ = started.reason();
-      return started;
-    }
+    if (failed_ = StartPart(sheet); !failed_) return failed_;
   }
   Part& part = sheet.parts.back();
   const lxw_row_t row = static_cast<lxw_row_t>(part.rows + 1);
@@ -110,8 +106,8 @@ Status Workbook::AddRow(int sheetNumber, const std::vector<WorkbookCell>& cells)
       sheet.widths[c] = std::max(sheet.widths[c], std::to_string(number).size());
     }
     if (error != LXW_NO_ERROR) {
-      failure_ = std::string("cannot write a cell of ") + path_ + ": " + lxw_strerror(error);
-      return Fail(failure_);
+      failed_ = Fail("cannot write a cell of " + path_ + ": " + lxw_strerror(error));
+      return failed_;
     }
   }
   ++part.rows;
@@ -134,18 +130,15 @@ void Workbook::FinishPart(Sheet& sheet) {
 }
 
 Status Workbook::Close() {
-  if (!workbook_) return Fail(failure_);
+  if (!workbook_) return failed_ ? Fail("the workbook " + path_ + " is closed") : failed_;
   lxw_workbook* workbook = workbook_;
   workbook_ = nullptr;
-  if (!failure_.empty()) {
+  if (!failed_) {
     lxw_workbook_free(workbook);
-    return Fail(failure_);
+    return failed_;
   }
   for (Sheet& sheet : sheets_) FinishPart(sheet);
   const lxw_error error = workbook_close(workbook);
-  if (error != LXW_NO_ERROR) {
-    failure_ = "cannot write " + path_ + ": " + lxw_strerror(error);
-    return Fail(failure_);
-  }
-  return {};
+  if (error != LXW_NO_ERROR) failed_ = Fail("cannot write " + path_ + ": " + lxw_strerror(error));
+  return failed_;
 }

@@ -19,7 +19,7 @@
 #include <variant>
 #include <vector>
 
-#include "harvest/result.h"
+#include "base/result.h"
 
 struct lxw_workbook;
 struct lxw_worksheet;
@@ -45,8 +45,9 @@ class Workbook {
   static constexpr std::size_t kMaxRowsPerSheet = 1048576 - 1;
 
   // Adds a sheet and gives its number for AddRow. name: 1 to 28 characters
-  // that a sheet name may hold (no []:*?/\).
-  int AddSheet(const std::string& name, std::vector<WorkbookColumn> columns);
+  // that a sheet name may hold (no []:*?/\). Fails when the sheet cannot be
+  // added, or after an earlier failure.
+  Result<int> AddSheet(const std::string& name, std::vector<WorkbookColumn> columns);
 
   // Appends a row, one cell a column, to a sheet. Fails on a text longer
   // than the 32,767 characters a cell holds, or a cell of the wrong kind.
@@ -68,7 +69,7 @@ class Workbook {
   lxw_workbook* workbook_ = nullptr;
   lxw_format* headerFormat_ = nullptr;
   std::vector<Sheet> sheets_;
-  std::string failure_;  // the first failure, reported by every later call
+  Status failed_;  // the first failure, reported by every later call
 };
 
 #endif  // RUZIDUZ_REPORT_WORKBOOK_H_

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "harvest/shown_keywords.h"
 #include "store/store_schema.h"
 
 namespace {
@@ -46,25 +47,6 @@ std::string ListDigest(const std::vector<Text>& domains) {
 }
 
 std::string TextDigest(const std::string& text) { return Hex(Fnv1a(kFnvOffset, text)); }
-
-std::string PackKeywords(const TextArray& keywords) {
-  std::string packed;
-  for (const Text& keyword : keywords) {
-    packed += keyword;
-    packed += '\0';
-  }
-  return packed;
-}
-
-TextArray UnpackKeywords(std::string_view packed) {
-  TextArray keywords;
-  for (std::size_t end = packed.find('\0'); end != std::string_view::npos;
-       end = packed.find('\0')) {
-    keywords.emplace_back(packed.substr(0, end));
-    packed.remove_prefix(end + 1);
-  }
-  return keywords;
-}
 
 std::int64_t NowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(

@@ -34,8 +34,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/result.h"
 #include "harvest/page_reader.h"
-#include "harvest/result.h"
 #include "harvest/service_hosts.h"
 #include "store/sqlite_db.h"
 
@@ -123,11 +123,6 @@ class HarvestStore {
   std::optional<Failure> broken_;
   SqliteStatement insertPage_;
 };
-
-// A page's keywords as the store keeps them, each followed by a zero byte,
-// and back; a blob that does not end in a zero byte loses its unended tail.
-std::string PackKeywords(const TextArray& keywords);
-TextArray UnpackKeywords(std::string_view packed);
 
 // Milliseconds since 1970 (UTC), as the store keeps times.
 std::int64_t NowMs();

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "harvest/result.h"
+#include "base/result.h"
 
 struct sqlite3;
 struct sqlite3_stmt;

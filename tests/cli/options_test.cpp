@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "harvest/service_settings.h"
+
 namespace {
 
 using Args = std::vector<std::string>;
@@ -24,9 +26,11 @@ TEST(ParseOptions, AcceptedLines) {
          EXPECT_FALSE(o.unique);
          EXPECT_EQ(o.jobs, 4);
          EXPECT_EQ(o.timeoutSeconds, 20);
-         EXPECT_FALSE(o.rankHost);
-         EXPECT_FALSE(o.keywordHost);
+         EXPECT_TRUE(o.settings.empty());
          EXPECT_FALSE(o.quiet);
+         EXPECT_FALSE(o.db);
+         EXPECT_FALSE(o.noDb);
+         EXPECT_FALSE(o.resume);
        }},
       {"file and output, long and short",
        {"list.txt", "--output", "out.txt"},
@@ -41,21 +45,15 @@ TEST(ParseOptions, AcceptedLines) {
        {"-o", "x", "-o", "-"},
        [](const CliOptions& o) { EXPECT_FALSE(o.output); }},
       {"--utf8", {"--utf8"}, [](const CliOptions& o) { EXPECT_EQ(o.format, OutputFormat::kUtf8); }},
-      {"--tsv wins over --utf8 either way",
-       {"--tsv", "--utf8"},
-       [](const CliOptions& o) { EXPECT_EQ(o.format, OutputFormat::kTsv); }},
-      {"--utf8 then --tsv",
-       {"--utf8", "--tsv"},
+      {"--tsv twice",
+       {"--tsv", "--tsv"},
        [](const CliOptions& o) { EXPECT_EQ(o.format, OutputFormat::kTsv); }},
       {"--xlsx with a file",
        {"--xlsx", "-o", "k.xlsx"},
        [](const CliOptions& o) { EXPECT_EQ(o.format, OutputFormat::kXlsx); }},
-      {"--xlsx wins over --utf8 either way",
-       {"--xlsx", "--utf8", "-o", "k.xlsx"},
-       [](const CliOptions& o) { EXPECT_EQ(o.format, OutputFormat::kXlsx); }},
-      {"--xlsx then --tsv: the later one",
-       {"--xlsx", "--tsv"},
-       [](const CliOptions& o) { EXPECT_EQ(o.format, OutputFormat::kTsv); }},
+      {"formats that exclude each other, with --help",
+       {"--xlsx", "--tsv", "--help"},
+       [](const CliOptions& o) { EXPECT_EQ(o.action, CliOptions::Action::kHelp); }},
       {"--xlsx --help needs no file",
        {"--xlsx", "--help"},
        [](const CliOptions& o) { EXPECT_EQ(o.action, CliOptions::Action::kHelp); }},
@@ -74,8 +72,28 @@ TEST(ParseOptions, AcceptedLines) {
       {"hosts",
        {"--rank-host", "127.0.0.1:8080", "--keyword-host=kw-1.example.cn"},
        [](const CliOptions& o) {
-         EXPECT_EQ(o.rankHost, "127.0.0.1:8080");
-         EXPECT_EQ(o.keywordHost, "kw-1.example.cn");
+         ASSERT_EQ(o.settings.size(), 2u);
+         EXPECT_EQ(o.settings[0].key, "rank_host");
+         EXPECT_EQ(o.settings[0].value, "127.0.0.1:8080");
+         EXPECT_EQ(o.settings[1].key, "keyword_host");
+         EXPECT_EQ(o.settings[1].value, "kw-1.example.cn");
+       }},
+      {"fetch settings, kept in order",
+       {"--retries", "5", "--rate=2.5", "--retries", "0", "--proxy-list", "p.txt"},
+       [](const CliOptions& o) {
+         ServiceSettings settings;
+         for (const SettingChange& change : o.settings) {
+           ASSERT_TRUE(ApplySetting(change, settings)) << change.key;
+         }
+         EXPECT_EQ(settings.fetch.retries, 0);
+         EXPECT_EQ(settings.fetch.rate, 2.5);
+         EXPECT_EQ(settings.proxyList, "p.txt");
+       }},
+      {"store",
+       {"--db", "h.db", "--resume"},
+       [](const CliOptions& o) {
+         EXPECT_EQ(o.db, "h.db");
+         EXPECT_TRUE(o.resume);
        }},
       {"- is standard input", {"-"}, [](const CliOptions& o) { EXPECT_EQ(o.input, "-"); }},
       {"-- ends the options",
@@ -133,6 +151,13 @@ TEST(ParseOptions, RefusedLinesNameTheOption) {
       {{""}, "DOMAINS_FILE"},
       {{"--xlsx"}, "-o FILE"},
       {{"--xlsx", "-o", "k.xlsx", "-o", "-"}, "-o FILE"},
+      {{"--retries", "21"}, "--retries"},
+      {{"--retry-max-time", "0"}, "--retry-max-time"},
+      {{"--rate", "fast"}, "--rate"},
+      {{"--proxy-list="}, "--proxy-list"},
+      {{"--db="}, "--db"},
+      {{"--from", "1"}, "--from"},  // changes' option, not the harvest's
+      {{"--run", "1"}, "--run"},
   };
   for (const auto& c : cases) {
     std::string line;
@@ -140,6 +165,152 @@ TEST(ParseOptions, RefusedLinesNameTheOption) {
     const Result<CliOptions> parsed = ParseOptions(c.args);
     ASSERT_FALSE(parsed) << line;
     EXPECT_NE(parsed.reason().find(c.named), std::string::npos) << line << ": " << parsed.reason();
+  }
+}
+
+// Options that exclude each other are refused together, whatever their
+// order, the message naming both as given.
+TEST(ParseOptions, OptionsThatExcludeEachOther) {
+  static const struct {
+    Args args;
+    const char* message;
+  } cases[] = {
+      {{"--utf8", "--tsv"}, "options --utf8 and --tsv exclude each other"},
+      {{"--tsv", "--utf8"}, "options --tsv and --utf8 exclude each other"},
+      {{"--xlsx", "-o", "k.xlsx", "--utf8"}, "options --xlsx and --utf8 exclude each other"},
+      {{"--tsv", "--xlsx", "-o", "k.xlsx"}, "options --tsv and --xlsx exclude each other"},
+      {{"--db", "x.db", "--no-db"}, "options --db and --no-db exclude each other"},
+      {{"--no-db", "--db=x.db"}, "options --no-db and --db exclude each other"},
+      {{"--resume", "--no-db"}, "options --resume and --no-db exclude each other"},
+      {{"--unique", "--utf8", "-q", "--tsv"}, "options --utf8 and --tsv exclude each other"},
+  };
+  for (const auto& c : cases) {
+    std::string line;
+    for (const std::string& a : c.args) line += "[" + a + "]";
+    const Result<CliOptions> parsed = ParseOptions(c.args);
+    ASSERT_FALSE(parsed) << line;
+    EXPECT_EQ(parsed.reason(), c.message) << line;
+  }
+}
+
+// The store subcommands' rows: --db, -o, the formats and --help, and for
+// changes and report their runs.
+TEST(ParseCommandLine, QueryOptions) {
+  static const struct {
+    const char* name;
+    OptionRows own;
+    Args args;
+    std::function<void(const CliOptions&)> check;
+  } accepted[] = {
+      {"arguments in order, options anywhere",
+       {},
+       {"a.com", "--db", "h.db", "b.com", "-oout.txt", "--tsv"},
+       [](const CliOptions& o) {
+         EXPECT_EQ(o.arguments, (Args{"a.com", "b.com"}));
+         EXPECT_EQ(o.db, "h.db");
+         EXPECT_EQ(o.output, "out.txt");
+         EXPECT_EQ(o.format, OutputFormat::kTsv);
+       }},
+      {"- and empty arguments are arguments",
+       {},
+       {"-", "", "--", "--db"},
+       [](const CliOptions& o) {
+         EXPECT_EQ(o.arguments, (Args{"-", "", "--db"}));
+       }},
+      {"--db= and -o -",
+       {},
+       {"--db=h.db", "-o", "x", "--output", "-"},
+       [](const CliOptions& o) {
+         EXPECT_EQ(o.db, "h.db");
+         EXPECT_FALSE(o.output);
+       }},
+      {"changes' runs",
+       {"from", "to"},
+       {"--from", "3", "--to=0012"},
+       [](const CliOptions& o) {
+         EXPECT_EQ(o.from, 3);
+         EXPECT_EQ(o.to, 12);
+       }},
+      {"report's run", {"run"}, {"--run", "7"}, [](const CliOptions& o) { EXPECT_EQ(o.run, 7); }},
+      {"-h",
+       {},
+       {"-h"},
+       [](const CliOptions& o) { EXPECT_EQ(o.action, CliOptions::Action::kHelp); }},
+  };
+  for (const auto& c : accepted) {
+    SCOPED_TRACE(c.name);
+    OptionRows rows = QueryOptionRows();
+    rows.insert(rows.end(), c.own.begin(), c.own.end());
+    const Result<CliOptions> parsed = ParseCommandLine(c.args, rows);
+    ASSERT_TRUE(parsed) << parsed.reason();
+    c.check(*parsed);
+  }
+
+  static const struct {
+    OptionRows own;
+    Args args;
+    const char* message;
+  } refused[] = {
+      {{}, {"--from", "1"}, "unknown option \"--from\""},
+      {{"run"}, {"--to", "1"}, "unknown option \"--to\""},
+      {{}, {"-j", "4"}, "unknown option \"-j\""},
+      {{}, {"--unique"}, "unknown option \"--unique\""},
+      {{"from", "to"}, {"--from", "0"}, "option --from: \"0\" is not a run id"},
+      {{"from", "to"}, {"--to", "x"}, "option --to: \"x\" is not a run id"},
+      {{"run"}, {"--run"}, "option --run needs a value"},
+      {{}, {"--db="}, "option --db: needs a file name"},
+      {{}, {"--tsv=yes"}, "option --tsv takes no value"},
+      {{}, {"--xlsx"}, "option --xlsx needs -o FILE: a workbook is not written to standard output"},
+      {{}, {"--utf8", "--xlsx", "-o", "k.xlsx"}, "options --utf8 and --xlsx exclude each other"},
+  };
+  for (const auto& c : refused) {
+    OptionRows rows = QueryOptionRows();
+    rows.insert(rows.end(), c.own.begin(), c.own.end());
+    const Result<CliOptions> parsed = ParseCommandLine(c.args, rows);
+    ASSERT_FALSE(parsed) << c.message;
+    EXPECT_EQ(parsed.reason(), c.message);
+  }
+}
+
+TEST(ParseRunId, DigitsFromOne) {
+  EXPECT_EQ(ParseRunId("1"), 1);
+  EXPECT_EQ(ParseRunId("007"), 7);
+  EXPECT_EQ(ParseRunId("0"), std::nullopt);
+  EXPECT_EQ(ParseRunId("-1"), std::nullopt);
+  EXPECT_EQ(ParseRunId("1e3"), std::nullopt);
+  EXPECT_EQ(ParseRunId("9999999999999999999"), std::nullopt);
+}
+
+// The help is made from the table: every row a subcommand takes is in it,
+// with its default from the code.
+TEST(HelpText, ShowsEveryRowWithItsDefault) {
+  const std::string help = HelpText();
+  for (const OptionRows* rows : {&HarvestOptionRows(), &QueryOptionRows()}) {
+    for (const std::string_view row : *rows) {
+      EXPECT_NE(help.find("--" + std::string(row)), std::string::npos) << row;
+    }
+  }
+  EXPECT_NE(help.find("  -j, --jobs N        at most N requests at a time, 1 to 64 (default 4)\n"),
+            std::string::npos)
+      << help;
+  // Wrapped lines read as one.
+  std::string words;
+  for (const char c : help) {
+    if (c != ' ' && c != '\n') {
+      words += c;
+    } else if (!words.empty() && words.back() != ' ') {
+      words += ' ';
+    }
+  }
+  EXPECT_NE(words.find("--retries N tries made again after a passing failure (time-out, refused or "
+                       "reset connection, HTTP 408, 429, 500, 502, 503, 504), 0 to 20 (default: "
+                       "[fetch] retries in the settings file, else 2)"),
+            std::string::npos)
+      << help;
+  // The options' lines, from the first heading on, fit 78 columns.
+  for (std::size_t start = help.find("\nOutput:\n"), end; start < help.size(); start = end + 1) {
+    end = help.find('\n', start + 1);
+    EXPECT_LE(end - start - 1, 78u) << help.substr(start + 1, end - start - 1);
   }
 }
 

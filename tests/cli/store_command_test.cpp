@@ -172,6 +172,61 @@ TEST_F(StoreCommandTest, RunsChangesAndGapInEachForm) {
   }
 }
 
+// An argument as a POSIX shell reads it back.
+std::string ShellQuoted(const std::string& arg) {
+  std::string quoted = "'";
+  for (const char c : arg) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// On a terminal (a pseudo-terminal from script(1), which is in every Debian),
+// changes and gap say on standard error what they compared, so that "no
+// changes" and "nothing compared" read differently; standard output keeps
+// its bytes, and without a terminal standard error stays empty.
+TEST_F(StoreCommandTest, ATerminalIsToldWhatWasCompared) {
+  ScriptStore(Db());
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    std::string note;
+  } cases[] = {
+      {"changes",
+       {"changes", "--db", Db(), "--tsv"},
+       "changes: run 2 against earlier runs: 2 of 3 domains compared, 2 new and 2 lost "
+       "keywords; left out: 1 with no whole harvest in an earlier run"},
+      {"no changes",
+       {"changes", "--db", Db(), "--from", "1", "--to", "1"},
+       "changes: run 1 against run 1: 2 of 2 domains compared, 0 new and 0 lost keywords"},
+      {"nothing compared",
+       {"changes", "--db", Db(), "--to", "1"},
+       "changes: run 1 against earlier runs: 0 of 2 domains compared, 0 new and 0 lost "
+       "keywords; left out: 2 with no whole harvest in an earlier run"},
+      {"named domains",
+       {"changes", "--db", Db(), "b.com"},
+       "changes: run 2 against earlier runs: 1 of 1 domain compared, 0 new and 0 lost "
+       "keywords"},
+      {"gap",
+       {"gap", "a.com", "b.com", "c.com", "--db", Db()},
+       "gap: a.com (run 2) against 2 competitors (b.com run 2, c.com run 2): 3 keywords a.com "
+       "lacks"},
+  };
+  const std::string out = (folder_ / "out.txt").string();
+  for (const auto& c : cases) {
+    const CliResult piped = Run(c.args);
+    ASSERT_EQ(piped.exitCode, 0) << c.name << ": " << piped.err;
+    EXPECT_EQ(piped.err, "") << c.name;
+    std::string command = ShellQuoted(RUZIDUZ_CLI_PATH);
+    for (const std::string& arg : c.args) command += " " + ShellQuoted(arg);
+    CliCall call = Call({"-q", "-e", "-c", command + " > " + ShellQuoted(out), "/dev/null"});
+    call.program = "/usr/bin/script";
+    const CliResult onTerminal = RunCli(call);
+    EXPECT_EQ(onTerminal.exitCode, 0) << c.name << ": " << onTerminal.out << onTerminal.err;
+    // The terminal ends its lines in CR LF.
+    EXPECT_EQ(onTerminal.out, c.note + "\r\n") << c.name;
+    EXPECT_EQ(ReadFile(out), piped.out) << c.name;
+  }
+}
+
 TEST_F(StoreCommandTest, RefusedQueries) {
   ScriptStore(Db());
   const std::string missing = (folder_ / "none.db").string();

@@ -204,8 +204,7 @@ TEST_F(StoreResumeTest, NothingToResume) {
            db + "\n"},
       {"no store",
        {"--resume", "--no-db", list},
-       "ruziduz-cli: option --resume needs the store, which --no-db turns off\nTry 'ruziduz-cli "
-       "--help'.\n"},
+       "ruziduz-cli: options --resume and --no-db exclude each other\nTry 'ruziduz-cli --help'.\n"},
   };
   for (const auto& c : cases) {
     const CliResult result = Run(c.args);

@@ -1,7 +1,7 @@
 // The settings-file reader over arbitrary file contents.
 //
-// Properties: a good file gives only host names that pass the host checks,
-// and a failure gives a reason.
+// Properties: a good file gives only host names that pass the host checks
+// and fetch settings within their ranges, and a failure gives a reason.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -16,7 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(!settings.reason().empty());
     return 0;
   }
-  if (settings->rankHost) FUZZ_CHECK(IsRankHostName(*settings->rankHost));
-  if (settings->keywordHost) FUZZ_CHECK(IsKeywordHostName(*settings->keywordHost));
+  FUZZ_CHECK(IsRankHostName(settings->hosts.rankHost));
+  FUZZ_CHECK(IsKeywordHostName(settings->hosts.keywordHost));
+  FUZZ_CHECK(settings->fetch.retries >= 0 && settings->fetch.retries <= kMaxRetries);
+  FUZZ_CHECK(settings->fetch.retryMaxTimeSeconds >= 1);
   return 0;
 }

@@ -7,7 +7,7 @@
 #include <QTest>
 #include <string>
 
-#include "app/window_hosts.h"
+#include "app/window_settings.h"
 #include "host/host.h"
 #include "tests/gui/gui_test.h"
 #include "tests/gui/modal_script.h"
@@ -59,7 +59,7 @@ class WindowFetchTest : public QObject {
                             "\n[fetch]\nretries = 10\n";
     QVERIFY(WriteTestFile(config.filePath("ruziduz/ruziduz.conf"), conf));
     ScopedEnv settings("XDG_CONFIG_HOME", config.path().toStdString());
-    LoadWindowHosts();
+    LoadWindowSettings();
     QVERIFY(WindowFetchSettings());
     QCOMPARE(WindowFetchSettings()->retries, 10);
 

@@ -65,17 +65,12 @@ TEST(ParseServiceSettings, GoodFiles) {
        "r.example", std::nullopt},
       {"a later line wins", "[service]\nrank_host=a.example\nrank_host=b.example", "b.example",
        std::nullopt},
-      {"other sections are skipped whole",
-       "[window]\nfont = anything at all\n[service]\nkeyword_host=k.example\n[other]\nrank_host=x "
-       "y",
-       std::nullopt, "k.example"},
-      {"section names are exact", "[Service]\nrank_host=a.example\n", std::nullopt, std::nullopt},
   };
   for (const auto& c : cases) {
     const Result<ServiceSettings> s = ParseServiceSettings(c.contents);
     ASSERT_EQ(ReasonOf(s), "") << c.name;
-    EXPECT_EQ(s->rankHost, c.rankHost) << c.name;
-    EXPECT_EQ(s->keywordHost, c.keywordHost) << c.name;
+    EXPECT_EQ(s->hosts.rankHost, c.rankHost.value_or(RankHost)) << c.name;
+    EXPECT_EQ(s->hosts.keywordHost, c.keywordHost.value_or(KeywordHost)) << c.name;
   }
 }
 
@@ -102,6 +97,11 @@ TEST(ParseServiceSettings, BadFilesNameLineAndValue) {
       {"[service]\nrank-host=a.example\n", "line 2: unknown setting \"rank-host\" in [service]"},
       {"rank_host=a.example\n[service]\n", "line 1: \"rank_host\" comes before any [section]"},
       {"\n[service\n", "line 2: section header without ']'"},
+      // A misspelt section would drop its settings unseen.
+      {"[servce]\nrank_host=a.example\n", "line 1: unknown section [servce]"},
+      {"[service]\n[Service]\n", "line 2: unknown section [Service]"},
+      {"[window]\nfont = anything\n", "line 1: unknown section [window]"},
+      {"[\xE6\x9C\x8D]\n", "line 1: unknown section [\\xE6\\x9C\\x8D]"},
       {"[service]\nrank_host a.example\n",
        "line 2: \"rank_host a.example\" is neither a section, a setting nor a comment"},
   };
@@ -110,10 +110,22 @@ TEST(ParseServiceSettings, BadFilesNameLineAndValue) {
   }
 }
 
-TEST(ServiceSettings, AppliesOnlyWhatItSets) {
-  const ServiceHosts hosts = ServiceSettings{"r.example:81", std::nullopt}.ApplyTo({});
-  EXPECT_EQ(hosts.rankHost, "r.example:81");
-  EXPECT_EQ(hosts.keywordHost, KeywordHost);
+// The batch command's options set the same settings as the file's lines.
+TEST(ApplySetting, AsALineOfTheFile) {
+  ServiceSettings s;
+  ASSERT_TRUE(ApplySetting({"service", "rank_host", "r.example:81"}, s));
+  ASSERT_TRUE(ApplySetting({"fetch", "retry_max_time", "60"}, s));
+  EXPECT_EQ(s.hosts.rankHost, "r.example:81");
+  EXPECT_EQ(s.hosts.keywordHost, KeywordHost);
+  EXPECT_EQ(s.fetch.retryMaxTimeSeconds, 60);
+  EXPECT_EQ(s.fetch.retries, FetchSettings{}.retries);
+  EXPECT_EQ(ReasonOf(ApplySetting({"fetch", "retries", "21"}, s)),
+            "\"21\" is not a number from 0 to 20");
+  EXPECT_EQ(s.fetch.retries, FetchSettings{}.retries);
+  EXPECT_EQ(ReasonOf(ApplySetting({"fetch", "proxies", "a"}, s)),
+            "unknown setting \"proxies\" in [fetch]");
+  EXPECT_TRUE(IsSetting("store", "path"));
+  EXPECT_FALSE(IsSetting("service", "path"));
 }
 
 TEST(ServiceSettingsPath, FromTheEnvironment) {
@@ -166,11 +178,11 @@ TEST_F(SettingsFolder, ReadServiceSettings) {
   const std::string good = Write("good.conf", "[service]\nrank_host=r.example\n");
   const Result<ServiceSettings> read = ReadServiceSettings(good);
   ASSERT_EQ(ReasonOf(read), "");
-  EXPECT_EQ(read->rankHost, "r.example");
+  EXPECT_EQ(read->hosts.rankHost, "r.example");
 
   const Result<ServiceSettings> missing = ReadServiceSettings((folder_ / "none.conf").string());
   ASSERT_EQ(ReasonOf(missing), "");
-  EXPECT_FALSE(missing->rankHost);
+  EXPECT_EQ(missing->hosts.rankHost, RankHost);
 
   const std::string bad = Write("bad.conf", "[service]\nrank_host=r example\n");
   EXPECT_EQ(ReasonOf(ReadServiceSettings(bad)).rfind(bad + ": line 2: rank_host \"r example\"", 0),
@@ -194,12 +206,12 @@ TEST(ParseServiceSettings, FetchSection) {
       "[fetch]\nretries = 5\nretry_max_time=60\nrate = 2.5\nproxy_list = /etc/p.txt\n"
       "[service]\nrank_host = r.example\n[fetch]\nretries = 0\n");
   ASSERT_TRUE(s) << s.reason();
-  EXPECT_EQ(s->retries, 0);  // the later line wins
-  EXPECT_EQ(s->retryMaxTimeSeconds, 60);
-  EXPECT_EQ(s->rate, 2.5);
+  EXPECT_EQ(s->fetch.retries, 0);  // the later line wins
+  EXPECT_EQ(s->fetch.retryMaxTimeSeconds, 60);
+  EXPECT_EQ(s->fetch.rate, 2.5);
   EXPECT_EQ(s->proxyList, "/etc/p.txt");
-  EXPECT_EQ(s->rankHost, "r.example");
-  EXPECT_FALSE(ParseServiceSettings("[service]\n")->retries);
+  EXPECT_EQ(s->hosts.rankHost, "r.example");
+  EXPECT_EQ(ParseServiceSettings("[service]\n")->fetch.retries, FetchSettings{}.retries);
 
   static const struct {
     const char* contents;
@@ -235,6 +247,17 @@ TEST_F(SettingsFolder, NamedFilesFromTheSettingsFolder) {
   const std::string off = Write("off.conf", "[store]\npath =\n");
   EXPECT_EQ(ReadServiceSettings(off)->storePath, "");
   EXPECT_EQ(ReadServiceSettings(off)->proxyList, std::nullopt);
+
+  // The run's fetch settings take their proxies from the list found so.
+  Write("proxies.txt", "http://127.0.0.2:8888\n");
+  const Result<FetchSettings> fetch = LoadFetchSettings(*ReadServiceSettings(conf));
+  ASSERT_EQ(ReasonOf(fetch), "");
+  EXPECT_EQ(fetch->proxies.size(), 1u);
+  EXPECT_TRUE(LoadFetchSettings(*ReadServiceSettings(off))->proxies.empty());
+  Write("proxies.txt", "proxy host\n");
+  EXPECT_EQ(ReasonOf(LoadFetchSettings(*ReadServiceSettings(conf)))
+                .rfind("proxy list " + (folder_ / "proxies.txt").string() + ": line 1: ", 0),
+            0u);
 }
 
 }  // namespace

@@ -54,4 +54,24 @@ TEST(ShownKeywords, TheCharactersTheWindowShows) {
   }
 }
 
+// The store's form: each keyword followed by a zero byte, and back; an
+// unended tail is no keyword.
+TEST(PackedKeywords, ZeroByteAfterEach) {
+  static const struct {
+    const char* name;
+    std::string packed;
+    TextArray keywords;
+  } cases[] = {
+      {"none", "", {}},
+      {"one", std::string("seo\0", 4), {"seo"}},
+      {"an empty keyword keeps its place", std::string("a\0\0b\0", 5), {"a", "", "b"}},
+      {"GBK bytes", kZhongWenGbk + std::string(1, '\0'), {kZhongWenGbk}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PackKeywords(c.keywords), c.packed) << c.name;
+    EXPECT_EQ(UnpackKeywords(c.packed), c.keywords) << c.name;
+  }
+  EXPECT_EQ(UnpackKeywords(std::string("a\0tail", 6)), TextArray{"a"});
+}
+
 }  // namespace

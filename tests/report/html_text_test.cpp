@@ -68,7 +68,6 @@ TEST(ShortLabel, CutsBetweenCharactersByWidth) {
       {"never half a character", "中文网站", 4, "中…"},
   };
   for (const auto& c : cases) EXPECT_EQ(ShortLabel(c.text, c.columns), c.label) << c.name;
-  EXPECT_EQ(DisplayColumns("a中b"), 4u);
 }
 
 }  // namespace

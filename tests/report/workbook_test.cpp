@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/report/report_test_support.h"
+#include "tests/support/result_reason.h"
 
 namespace {
 
@@ -19,8 +20,8 @@ TEST(Workbook, CellsReadBackExactly) {
   TemporaryFolder folder;
   const std::string path = folder / "w.xlsx";
   Workbook workbook(path);
-  const int keywords = workbook.AddSheet("keywords", {{"domain"}, {"page", true}, {"keyword"}});
-  const int summary = workbook.AddSheet("summary", {{"domain"}, {"keywords", true}});
+  const int keywords = *workbook.AddSheet("keywords", {{"domain"}, {"page", true}, {"keyword"}});
+  const int summary = *workbook.AddSheet("summary", {{"domain"}, {"keywords", true}});
   static const char* const kTexts[] = {
       "西安手机游戏",
       "=1+1",
@@ -66,7 +67,7 @@ TEST(Workbook, ColumnsAsWideAsTheirTextWithinBounds) {
   TemporaryFolder folder;
   const std::string path = folder / "w.xlsx";
   Workbook workbook(path);
-  const int sheet = workbook.AddSheet("s", {{"a"}, {"wide"}, {"long"}});
+  const int sheet = *workbook.AddSheet("s", {{"a"}, {"wide"}, {"long"}});
   ASSERT_TRUE(workbook.AddRow(
       sheet, {std::string("x"), std::string("中文中文中文中文中文"), std::string(500, 'k')}));
   ASSERT_TRUE(workbook.Close());
@@ -79,7 +80,7 @@ TEST(Workbook, AFullSheetGoesOnInTheNext) {
   TemporaryFolder folder;
   const std::string path = folder / "w.xlsx";
   Workbook workbook(path, 2);
-  const int sheet = workbook.AddSheet("keywords", {{"keyword"}});
+  const int sheet = *workbook.AddSheet("keywords", {{"keyword"}});
   for (const char* k : {"a", "b", "c", "d", "e"}) {
     ASSERT_TRUE(workbook.AddRow(sheet, {std::string(k)}));
   }
@@ -98,7 +99,7 @@ TEST(Workbook, FailuresAreReportedAndWriteNothing) {
   {
     const std::string path = folder / "long.xlsx";
     Workbook workbook(path);
-    const int sheet = workbook.AddSheet("s", {{"keyword"}});
+    const int sheet = *workbook.AddSheet("s", {{"keyword"}});
     const Status tooLong = workbook.AddRow(sheet, {std::string(32768, 'x')});
     ASSERT_FALSE(tooLong);
     EXPECT_NE(tooLong.reason().find("32,767"), std::string::npos) << tooLong.reason();
@@ -108,18 +109,31 @@ TEST(Workbook, FailuresAreReportedAndWriteNothing) {
   {
     const std::string path = folder / "missing-folder/w.xlsx";
     Workbook workbook(path);
-    const int sheet = workbook.AddSheet("s", {{"keyword"}});
+    const int sheet = *workbook.AddSheet("s", {{"keyword"}});
     ASSERT_TRUE(workbook.AddRow(sheet, {std::string("a")}));
     const Status closed = workbook.Close();
     ASSERT_FALSE(closed);
     EXPECT_NE(closed.reason().find(path), std::string::npos) << closed.reason();
   }
   {
+    // A sheet libxlsxwriter refuses (a name taken) fails at once, and so
+    // does everything after it: nothing is written.
+    const std::string path = folder / "taken.xlsx";
+    Workbook workbook(path);
+    ASSERT_TRUE(workbook.AddSheet("s", {{"keyword"}}));
+    const Result<int> again = workbook.AddSheet("s", {{"keyword"}});
+    ASSERT_FALSE(again);
+    EXPECT_EQ(again.reason(), "cannot add the sheet \"s\" to " + path);
+    EXPECT_EQ(ReasonOf(workbook.AddRow(0, {std::string("a")})), again.reason());
+    EXPECT_EQ(ReasonOf(workbook.Close()), again.reason());
+    EXPECT_FALSE(std::filesystem::exists(path));
+  }
+  {
     // Dropped unclosed: no file.
     const std::string path = folder / "dropped.xlsx";
     {
       Workbook workbook(path);
-      const int sheet = workbook.AddSheet("s", {{"keyword"}});
+      const int sheet = *workbook.AddSheet("s", {{"keyword"}});
       ASSERT_TRUE(workbook.AddRow(sheet, {std::string("a")}));
     }
     EXPECT_FALSE(std::filesystem::exists(path));

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "harvest/result.h"
+#include "base/result.h"
 
 template <class T>
 std::string ReasonOf(const Result<T>& result) {

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/window_hosts.h"
+#include "app/window_settings.h"
 #include "host/host.h"
 #include "tests/gui/gui_test.h"
 #include "tests/gui/modal_script.h"
@@ -37,14 +37,14 @@ const HostsRow kHostsRows[] = {
      "keyword.example.com", "evil.test/x"},
 };
 
-// Runs LoadWindowHosts with stderr going to a file; gives what it wrote.
+// Runs LoadWindowSettings with stderr going to a file; gives what it wrote.
 QByteArray LoadCapturingStderr(const QString& stderrPath) {
   std::fflush(stderr);
   const int saved = dup(STDERR_FILENO);
   const int file = open(stderrPath.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   dup2(file, STDERR_FILENO);
   close(file);
-  LoadWindowHosts();
+  LoadWindowSettings();
   std::fflush(stderr);
   dup2(saved, STDERR_FILENO);
   close(saved);
@@ -59,7 +59,7 @@ class WindowHostsTest : public QObject {
  private slots:
   void cleanup() {
     ScopedEnv noSettings("XDG_CONFIG_HOME", folder_.path().toStdString() + "/none");
-    LoadWindowHosts();
+    LoadWindowSettings();
   }
 
   void settingsFileChoosesTheHosts_data() { AddTableRows(kHostsRows); }
@@ -92,7 +92,7 @@ class WindowHostsTest : public QObject {
     const QByteArray conf = "[service]\nrank_host=127.0.0.1:" + QByteArray::number(service.port());
     QVERIFY(WriteTestFile(config.filePath("ruziduz/ruziduz.conf"), conf));
     ScopedEnv settings("XDG_CONFIG_HOME", config.path().toStdString());
-    LoadWindowHosts();
+    LoadWindowSettings();
 
     WriteText(Control::DomainBox, "b.com");  // one page of twelve keywords
     ModalScript script({PressOk});
@@ -108,4 +108,4 @@ class WindowHostsTest : public QObject {
 
 REGISTER_GUI_TEST(WindowHostsTest);
 
-#include "window_hosts_test.moc"
+#include "window_settings_test.moc"

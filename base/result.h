@@ -8,8 +8,8 @@
 // failure, or the reason of a success, is a programming error and aborts.
 // The text primitives and WebAccess keep their own contracts and do not use
 // it.
-#ifndef RUZIDUZ_HARVEST_RESULT_H_
-#define RUZIDUZ_HARVEST_RESULT_H_
+#ifndef RUZIDUZ_BASE_RESULT_H_
+#define RUZIDUZ_BASE_RESULT_H_
 
 #include <cstdlib>
 #include <string>
@@ -79,4 +79,4 @@ class [[nodiscard]] Result<void> {
 
 using Status = Result<void>;
 
-#endif  // RUZIDUZ_HARVEST_RESULT_H_
+#endif  // RUZIDUZ_BASE_RESULT_H_
