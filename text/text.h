@@ -97,6 +97,10 @@ ByteSet TextToBytes(const Text& text);
 // "//" suffix, which would let iconv pick the locale's set or substitute and
 // skip characters. The empty input gives the empty byte set and *success
 // true. success may be null; the converter is always closed on return.
+// On Windows, which has no iconv, the program's own converter (gb_codec.h)
+// gives the same bytes and failures, and knows only the encodings the
+// program uses: it reads UTF-8, GBK, GB18030 and ISO-8859-1 and writes
+// UTF-8, GBK, GB18030 and UTF-32LE; any other name fails.
 ByteSet ConvertEncoding(const ByteSet& input, const Text& from, const Text& to,
                         bool* success = nullptr);
 
