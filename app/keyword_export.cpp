@@ -7,6 +7,14 @@
 
 namespace {
 
+// The run directory, where a program unpacked into a folder of its own keeps
+// its exports, unless the user may not write there (an installed program's
+// folder, /usr/bin or C:\Program Files): then the documents folder.
+Text ExportFolder() {
+  const Text runDirectory = RunDirectory();
+  return FolderIsWritable(runDirectory) ? runDirectory : DocumentsDirectory();
+}
+
 // The name the user chose in the save dialog, with ".txt" added unless its
 // last three bytes are already "txt". The comparison is byte-wise, so the
 // letter case counts ("KEYWORDS.TXT" gets ".txt") and a dot is not needed
@@ -20,7 +28,7 @@ Text ChooseExportPath() {
   // The filter and the initial folder are set anew before every showing; the
   // dialog itself offers the last confirmed path.
   Text path;
-  if (!ShowFileDialog(Control::SaveDialog, kFilter, RunDirectory(), path)) return Text();
+  if (!ShowFileDialog(Control::SaveDialog, kFilter, ExportFolder(), path)) return Text();
   if (CompareText(path, Text()) == 0) return Text();
   if (CompareText(RightText(path, 3), kExtensionTest) != 0) path = ConcatText(path, kExtension);
   return path;
@@ -46,10 +54,12 @@ void ExportKeywords() {
   // ReadText gives it, and characters beyond GBK that the user typed in their
   // GB18030 form. WriteBytesToFile replaces the file through a temporary in
   // the same folder, so a failed write leaves an earlier file as it was.
-  if (WriteBytesToFile(path, TextToBytes(ReadText(Control::KeywordBox)))) {
+  // A failure says why on a second line: the file and the system's reason.
+  Text failure;
+  if (WriteBytesToFile(path, TextToBytes(ReadText(Control::KeywordBox)), &failure)) {
     ShowMessage(kExported, MessageFlags::Ok, kTitle);
   } else {
-    ShowMessage(kNotExported, MessageFlags::Error, kTitle);
+    ShowMessage(ConcatText(kNotExported, Text("\n"), failure), MessageFlags::Error, kTitle);
   }
 }
 

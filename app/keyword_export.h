@@ -4,10 +4,11 @@
 #define RUZIDUZ_APP_KEYWORD_EXPORT_H_
 
 // Refused with a message before the first completed run; otherwise asks for a
-// file name, adds ".txt" unless the name ends in "txt", writes the box's bytes
-// and says "成功导出！". A cancelled dialog or an empty name ends silently; a
-// failed write says "导出失败！" and leaves an earlier file of that name as it
-// was.
+// file name, in the run directory when the user may write there and else in
+// the documents folder, adds ".txt" unless the name ends in "txt", writes the
+// box's bytes and says "成功导出！". A cancelled dialog or an empty name ends
+// silently; a failed write says "导出失败！" with the file and the system's
+// reason on a second line, and leaves an earlier file of that name as it was.
 void ExportKeywords();
 
 // Click handler of 按钮2.

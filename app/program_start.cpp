@@ -3,6 +3,7 @@
 #include "app/event_bindings.h"
 #include "app/globals.h"
 #include "app/window_settings.h"
+#include "app/window_store.h"
 #include "host/host.h"
 #include "web/waiting.h"
 
@@ -13,7 +14,10 @@ int ProgramStart() {
   SetWaitingRoutine(ProcessEvents);
   PendingKeywords = TextArray();
   RegisterExitRoutine(ReleasePendingKeywords);
+  RegisterExitRoutine(CloseWindowStore);
   LoadWindow(MainWindowBindings());
+  // In the status line, not a message box: the window opens and works.
+  if (!SettingsTrouble().empty()) WriteText(Control::StatusLine, SettingsTrouble());
   RunEventLoop();
   return 0;
 }

@@ -9,11 +9,17 @@
 
 #include "harvest/fetch_policy.h"
 #include "harvest/service_hosts.h"
+#include "text/text.h"
 
-// Reads the settings file. A bad or unreadable file is reported on stderr,
-// with why, and the built-in names and policy defaults stay; a bad proxy
-// list too, and the run then uses no proxy. The window opens either way.
+// Reads the settings file. A bad or unreadable file is reported on stderr
+// and in SettingsTrouble, with why, and the built-in names and policy
+// defaults stay; a bad proxy list too, and the run then uses no proxy. The
+// window opens either way.
 void LoadWindowSettings();
+
+// What LoadWindowSettings put aside and why, for the status line at start
+// (a desktop user sees no stderr); empty when the settings were used.
+const Text& SettingsTrouble();
 
 // The hosts LoadWindowSettings chose; the built-in names before it has run.
 const ServiceHosts& WindowHosts();

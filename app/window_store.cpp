@@ -63,3 +63,8 @@ void EndWindowRun(bool finished) {
   }
   gRun.reset();
 }
+
+void CloseWindowStore() {
+  gRun.reset();
+  gStore.reset();
+}

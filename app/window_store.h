@@ -23,4 +23,9 @@ void RecordWindowPage(std::size_t position, const PageResult& page);
 // Marks the run ended; finished when every page was read.
 void EndWindowRun(bool finished);
 
+// Closes the store, so that it leaves no -wal or -shm file beside it; a run
+// still going stays unfinished. The exit routine of the window's store: the
+// process ends without destructors.
+void CloseWindowStore();
+
 #endif  // RUZIDUZ_APP_WINDOW_STORE_H_

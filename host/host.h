@@ -109,11 +109,21 @@ bool ShowFileDialog(Control dialog, const Text& filter, const Text& initialDirec
 // Directory of the program's executable, without a trailing separator.
 Text RunDirectory();
 
+// The user's documents folder when it exists, else the home folder; without
+// a trailing separator.
+Text DocumentsDirectory();
+
+// Whether this user may create files in folder now; false for an empty
+// path, a missing folder, a read-only file system or missing rights.
+bool FolderIsWritable(const Text& folder);
+
 // Replaces the file at path with exactly bytes: written to a temporary file
 // in the same folder, flushed, then renamed over path. False for an empty
 // path or any failure, in which case an earlier file of that name is left
-// exactly as it was and no temporary file remains.
-bool WriteBytesToFile(const Text& path, const ByteSet& bytes);
+// exactly as it was and no temporary file remains; failure, when given, then
+// names the file and why in the system's words ("PATH: Permission denied"),
+// except for an empty path.
+bool WriteBytesToFile(const Text& path, const ByteSet& bytes, Text* failure = nullptr);
 
 // Hands address to the desktop's "open" action; a bare host name opens as a
 // web address. Nothing comes back and nothing is shown on failure.

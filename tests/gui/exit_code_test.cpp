@@ -1,12 +1,16 @@
 // The program as a child process: exit code 0 when its window is closed, from
 // the idle loop and from inside a handler that is pausing, with the exit
-// routines run in order; and a clear message with exit code 1 when there is no
-// display to open the window on.
+// routines run in order and the store closed; a settings file it cannot use
+// named in the status line at start; and a clear message with exit code 1
+// when there is no display to open the window on.
+#include <QDir>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
 #include "tests/gui/gui_test.h"
+#include "tests/gui/test_files.h"
 #include "tools/sample-service/service_process.h"
 
 namespace {
@@ -36,18 +40,35 @@ struct CloseRow {
   int minShown;        // lines in 编辑框2 when the routines ran
   int maxShown;
   bool escape;  // the window is closed by Esc, which must take effect within a second
+  bool stores;  // a run has opened the harvest store
 };
 
 const CloseRow kCloseRows[] = {
-    {"close box while idle", "close-while-idle", 0, 0, false},
-    {"Esc while a handler pauses", "esc-in-pause", 0, 0, true},
-    {"Esc during the longest pause", "esc-in-longest-pause", 0, 0, true},
-    {"Esc while keywords are being shown", "esc-in-flush", 1, 99, true},
-    {"Esc during an extraction run", "esc-in-run", 1, 26, true},  // of x.cn's 27
-    {"Esc while a request waits for its answer", "esc-in-request", 0, 0, true},
+    {"close box while idle", "close-while-idle", 0, 0, false, false},
+    {"Esc while a handler pauses", "esc-in-pause", 0, 0, true, false},
+    {"Esc during the longest pause", "esc-in-longest-pause", 0, 0, true, false},
+    {"Esc while keywords are being shown", "esc-in-flush", 1, 99, true, false},
+    {"Esc during an extraction run", "esc-in-run", 1, 26, true, true},  // of x.cn's 27
+    {"Esc while a request waits for its answer", "esc-in-request", 0, 0, true, true},
     // The program's own settings (none here) give 2 retries, so the 429's
     // Retry-After of 120 s holds the run.
-    {"Esc during a Retry-After pause", "esc-in-retry-after", 0, 0, true},
+    {"Esc during a Retry-After pause", "esc-in-retry-after", 0, 0, true, true},
+};
+
+struct StatusRow {
+  const char* name;
+  const char* settings;  // ruziduz/ruziduz.conf; null: no file
+  const char* status;    // how the status line starts; "" for empty
+  const char* reason;    // a piece of the rest
+};
+
+const StatusRow kStatusRows[] = {
+    {"no settings file", nullptr, "", ""},
+    {"good settings", "[service]\nrank_host=r.test\n", "", ""},
+    {"bad host", "[service]\nrank_host=evil.test/x\n", "设置文件有误，已用内置设置：",
+     "evil.test/x"},
+    {"unreadable proxy list", "[fetch]\nproxy_list=/nonexistent/proxies.txt\n",
+     "代理列表有误，不用代理：", "/nonexistent/proxies.txt"},
 };
 
 struct StartRow {
@@ -76,8 +97,11 @@ class ExitCodeTest : public QObject {
 
   void closingTheWindowEndsTheProgramWithZero() {
     const CloseRow& close = FetchTableRow(kCloseRows);
+    QTemporaryDir user;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("http_proxy", QString::fromStdString(service_->proxyUrl()));
+    environment.insert("XDG_CONFIG_HOME", user.filePath("config"));
+    environment.insert("XDG_DATA_HOME", user.filePath("data"));
     const Finished run = Run(RUZIDUZ_EXIT_PROBE_PATH, {close.action}, environment);
     QCOMPARE(run.status, QProcess::NormalExit);
     QVERIFY2(run.code == 0, qPrintable(run.err));
@@ -94,6 +118,34 @@ class ExitCodeTest : public QObject {
     QVERIFY2(shown >= close.minShown && shown <= close.maxShown, qPrintable(run.out[2]));
     const int msAfterEscape = rest.section(' ', 3, 3).toInt();
     if (close.escape) QVERIFY2(msAfterEscape >= 0 && msAfterEscape < 1000, qPrintable(run.out[2]));
+    // The store was closed on the way out: its journal files are gone.
+    QCOMPARE(FolderEntries(user.filePath("data/ruziduz")),
+             close.stores ? QStringList{"harvest.db"} : QStringList());
+  }
+
+  void settingsThatCannotBeUsedShowInTheStatusLine_data() { AddTableRows(kStatusRows); }
+
+  void settingsThatCannotBeUsedShowInTheStatusLine() {
+    const StatusRow& row = FetchTableRow(kStatusRows);
+    QTemporaryDir user;
+    if (row.settings) {
+      QVERIFY(QDir(user.path()).mkpath("config/ruziduz"));
+      QVERIFY(WriteTestFile(user.filePath("config/ruziduz/ruziduz.conf"), row.settings));
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_CONFIG_HOME", user.filePath("config"));
+    environment.insert("XDG_DATA_HOME", user.filePath("data"));
+    const Finished run = Run(RUZIDUZ_EXIT_PROBE_PATH, {"status-at-start"}, environment);
+    QVERIFY2(run.code == 0, qPrintable(run.err));
+    QCOMPARE(run.out.size(), 5);
+    const QString prefix = QStringLiteral("status line: ");
+    QVERIFY2(run.out[1].startsWith(prefix), qPrintable(run.out[1]));
+    const QString status = run.out[1].mid(prefix.size());
+    const QString start = QString::fromUtf8(row.status);
+    QVERIFY2(start.isEmpty() ? status.isEmpty() : status.startsWith(start), qPrintable(status));
+    QVERIFY2(status.contains(QString::fromUtf8(row.reason)), qPrintable(status));
+    // No message box: the window opened and answered at once.
+    QCOMPARE(run.out[2], QStringLiteral("modal widget: none"));
   }
 
   void startWithoutADisplayFailsCleanly_data() { AddTableRows(kStartRows); }

@@ -5,11 +5,14 @@
 //   esc-in-longest-pause  the same in a pause of INT_MAX milliseconds
 //   esc-in-flush      Esc is pressed while FlushKeywords shows 100 keywords
 //   esc-in-run        Esc is pressed while a run, started by clicking 按钮1,
-//                     shows the keywords of x.cn (reached through http_proxy)
+//                     shows the keywords of x.cn (reached through http_proxy),
+//                     once the first has shown
 //   esc-in-request    Esc is pressed while a run waits for hang.test, which
 //                     never answers
 //   esc-in-retry-after  Esc is pressed while a run pauses for busy.test, which
 //                     answers 429 with Retry-After: 120
+//   status-at-start   prints the status line 标签3 and the modal widget
+//                     showing, if any, then closes the window
 //   export-for-ever PATH  fills 编辑框2 with 100,000 keywords, prints "ready",
 //                     then writes the box's bytes to PATH as the export does
 //                     and prints "wrote", again and again until killed
@@ -33,6 +36,7 @@
 #include "app/program_start.h"
 #include "host/host.h"
 #include "tests/gui/window_controls.h"
+#include "text/unicode_text.h"
 
 namespace {
 
@@ -56,20 +60,36 @@ void LastExitRoutine() {
       released ? "released" : "held", shown, msAfterEscape);
 }
 
-void PressEscapeSoon() {
-  QTimer::singleShot(300, [] {
-    QWidget* target =
-        QApplication::focusWidget() ? QApplication::focusWidget() : MainWindowWidget();
-    gEscapePressed = std::chrono::steady_clock::now();
-    QCoreApplication::postEvent(target,
-                                new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+void PressEscape() {
+  QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : MainWindowWidget();
+  gEscapePressed = std::chrono::steady_clock::now();
+  QCoreApplication::postEvent(target,
+                              new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+}
+
+void PressEscapeSoon() { QTimer::singleShot(300, PressEscape); }
+
+// Once the first keyword shows, however long the run takes to get there (it
+// creates the store first).
+void PressEscapeOnceAKeywordShows() {
+  auto* poll = new QTimer(QCoreApplication::instance());
+  QObject::connect(poll, &QTimer::timeout, [poll] {
+    if (ReadText(Control::KeywordBox).empty()) return;
+    poll->stop();
+    PressEscape();
   });
+  poll->start(20);
 }
 
 void Act() {
   std::printf("ExtractionFinished after LoadWindow: %s\n", ExtractionFinished ? "true" : "false");
   RegisterExitRoutine(LastExitRoutine);
-  if (gAction == "close-while-idle") {
+  if (gAction == "status-at-start") {
+    QWidget* modal = QApplication::activeModalWidget();
+    std::printf("status line: %s\n", ShownUtf8(ReadText(Control::StatusLine)).c_str());
+    std::printf("modal widget: %s\n", modal ? modal->metaObject()->className() : "none");
+    QCoreApplication::postEvent(MainWindowWidget(), new QCloseEvent);
+  } else if (gAction == "close-while-idle") {
     // What the window system sends for the close box or Alt+F4.
     QCoreApplication::postEvent(MainWindowWidget(), new QCloseEvent);
   } else if (gAction == "esc-in-pause" || gAction == "esc-in-longest-pause") {
@@ -100,7 +120,11 @@ void Act() {
                          : gAction == "esc-in-request" ? "hang.test"
                                                        : "busy.test";
     WriteText(Control::DomainBox, domain);
-    PressEscapeSoon();
+    if (gAction == "esc-in-run") {
+      PressEscapeOnceAKeywordShows();
+    } else {
+      PressEscapeSoon();
+    }
     WindowControl<QPushButton>("按钮1")->click();
     std::printf("the paused handler resumed\n");
   }

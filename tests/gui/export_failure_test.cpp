@@ -1,7 +1,8 @@
 // Keyword export (按钮2) whose write fails, in the real main window: a
 // read-only folder, a full disk, a name that is a folder. Each must end in the
-// error message, leave an earlier export untouched and leave no temporary
-// file behind. A read-only folder for root and a full disk need mounts.
+// error message with the file and the reason, leave an earlier export
+// untouched and leave no temporary file behind. A read-only folder for root and a full disk need
+// mounts.
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/mount.h>
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -80,6 +82,35 @@ bool FillDisk(const QString& path) {
 
 // The ways a write can fail that the failure table makes real.
 enum class Fault { ReadOnlyFolder, FullDisk, NameIsFolder };
+
+// The system's reasons the message may give for a fault: a read-only folder
+// refuses an ordinary user by its permissions and root by its mount, which
+// Qt reports for an existing file in its own words.
+QStringList Reasons(Fault fault) {
+  switch (fault) {
+    case Fault::ReadOnlyFolder:
+      return {"Permission denied", "Read-only file system", "is not writable"};
+    case Fault::FullDisk:
+      return {"No space left on device"};
+    case Fault::NameIsFolder:
+      return {"Is a directory"};
+  }
+  return {};
+}
+
+// Whether the transcript of an export is the save dialog, then the failure
+// message naming target on its second line with one of reasons.
+bool FailureShown(const QStringList& transcript, const QString& target,
+                  const QStringList& reasons) {
+  if (transcript.size() != 2 || transcript[0] != kSaveDialog) return false;
+  const QString& message = transcript[1];
+  const QString start = MessageEntry("提示：", "导出失败！\n", "error").section('|', 0, 1);
+  if (!message.startsWith(start) || !message.endsWith("|error")) return false;
+  const QString why = message.mid(start.size()).section('|', 0, 0);
+  if (why.contains('\n') || !why.contains(target)) return false;
+  return std::any_of(reasons.begin(), reasons.end(),
+                     [&why](const QString& reason) { return why.contains(reason); });
+}
 
 }  // namespace
 
@@ -162,8 +193,10 @@ class ExportFailureTest : public QObject {
     ExtractionFinished = true;
     WriteText(Control::KeywordBox, boxText);
 
-    QCOMPARE(ClickExport(folder + "/keywords"),
-             (QStringList{kSaveDialog, MessageEntry("提示：", "导出失败！", "error")}));
+    // The message says why on its second line, naming the file.
+    const QStringList transcript = ClickExport(folder + "/keywords");
+    QVERIFY2(FailureShown(transcript, folder + "/keywords.txt", Reasons(fault)),
+             qPrintable(transcript.join(" / ")));
     QCOMPARE(ReadTestFile(earlier), earlierBytes);
     QCOMPARE(FolderEntries(folder), entries);  // no temporary file left behind
   }

@@ -1,5 +1,5 @@
 // The host operations that are not about one control: pausing with events,
-// message boxes, the save dialog, writing a file, opening an address.
+// message boxes, the save dialog, folders, writing a file, opening an address.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
@@ -42,17 +42,34 @@ struct WriteRow {
   const char* before;  // earlier content of target, or nullptr for none
   QByteArray bytes;
   bool written;
-  QByteArray after;  // content of target afterwards
+  QByteArray after;    // content of target afterwards
+  const char* reason;  // what the failure says after the path; "" for nothing
 };
 
 const WriteRow kWriteRows[] = {
     {"new file with zero bytes inside", "out.txt", nullptr, QByteArray("a\0b\r\n", 5), true,
-     QByteArray("a\0b\r\n", 5)},
-    {"longer file replaced", "out.txt", "an earlier, longer list\r\n", "kw\r\n", true, "kw\r\n"},
-    {"nothing to write", "out.txt", "earlier", "", true, ""},
-    {"Chinese file name", "关键词.txt", nullptr, "kw", true, "kw"},
-    {"empty path", "", nullptr, "kw", false, ""},
-    {"folder missing", "missing/out.txt", nullptr, "kw", false, ""},
+     QByteArray("a\0b\r\n", 5), ""},
+    {"longer file replaced", "out.txt", "an earlier, longer list\r\n", "kw\r\n", true, "kw\r\n",
+     ""},
+    {"nothing to write", "out.txt", "earlier", "", true, "", ""},
+    {"Chinese file name", "关键词.txt", nullptr, "kw", true, "kw", ""},
+    {"empty path", "", nullptr, "kw", false, "", ""},
+    {"folder missing", "missing/out.txt", nullptr, "kw", false, "", "No such file or directory"},
+};
+
+// Whether the user may make files in a folder of the test's.
+struct WritableRow {
+  const char* name;
+  const char*
+      folder;  // relative to a fresh folder holding "sub/" and "file"; "" for the empty path
+  bool writable;
+};
+
+const WritableRow kWritableRows[] = {
+    {"a folder", "sub", true},
+    {"a missing folder", "missing", false},
+    {"a file", "file", false},
+    {"the empty path", "", false},
 };
 
 struct AddressRow {
@@ -258,7 +275,10 @@ class HostOperationsTest : public QObject {
     const Text path = target.isEmpty() ? Text() : FromQString(folder.filePath(target));
 
     const ByteSet bytes(row.bytes.begin(), row.bytes.end());
-    QCOMPARE(WriteBytesToFile(path, bytes), row.written);
+    Text failure;
+    QCOMPARE(WriteBytesToFile(path, bytes, &failure), row.written);
+    const QString reason = *row.reason ? folder.filePath(target) + ": " + row.reason : QString();
+    QCOMPARE(ToQString(failure), reason);
 
     const bool exists = row.written || row.before;
     if (exists) QCOMPARE(ReadTestFile(folder.filePath(target)), row.after);
@@ -266,11 +286,25 @@ class HostOperationsTest : public QObject {
     QCOMPARE(FolderEntries(folder.path()), exists ? QStringList{target} : QStringList());
   }
 
+  void folderIsWritable_data() { AddTableRows(kWritableRows); }
+
+  void folderIsWritable() {
+    const WritableRow& row = FetchTableRow(kWritableRows);
+    QTemporaryDir folder;
+    QVERIFY(QDir(folder.path()).mkdir("sub"));
+    QVERIFY(WriteTestFile(folder.filePath("file"), "x"));
+    const Text path = *row.folder ? FromQString(folder.filePath(row.folder)) : Text();
+    QCOMPARE(FolderIsWritable(path), row.writable);
+  }
+
   void writeBytesToAFolderFails() {
     QTemporaryDir folder;
     QVERIFY(QDir(folder.path()).mkdir("out.txt"));
     QVERIFY(WriteTestFile(folder.filePath("out.txt/inside"), "kept"));
-    QVERIFY(!WriteBytesToFile(FromQString(folder.filePath("out.txt")), ByteSet{'k', 'w'}));
+    Text failure;
+    QVERIFY(
+        !WriteBytesToFile(FromQString(folder.filePath("out.txt")), ByteSet{'k', 'w'}, &failure));
+    QCOMPARE(ToQString(failure), folder.filePath("out.txt") + ": Is a directory");
     QCOMPARE(ReadTestFile(folder.filePath("out.txt/inside")), QByteArray("kept"));
     QCOMPARE(FolderEntries(folder.path()), QStringList{"out.txt"});
   }

@@ -29,6 +29,10 @@ class PrivateMounts {
     if (!boundFolder_.empty()) umount2(boundFolder_.c_str(), MNT_DETACH);
   }
 
+  // Whether every mount is private, "/" being a mount point; otherwise only
+  // those beneath the folder given to Enter are.
+  bool wholeTreePrivate() const { return boundFolder_.empty(); }
+
   // "" once mounts beneath folder are private to this thread's namespace;
   // otherwise the step that failed and the system's reason, to skip with.
   std::string Enter(const std::string& folder) {
