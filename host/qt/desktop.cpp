@@ -5,7 +5,7 @@
 #include <QUrl>
 
 #include "host/host.h"
-#include "host/text_conversion.h"
+#include "host/qt/text_conversion.h"
 
 // QSaveFile writes to a temporary file beside the target and renames it over
 // the target on commit; it removes the temporary file itself on any failure
