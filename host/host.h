@@ -1,6 +1,8 @@
 // The window host: every operation the program needs from the window
-// toolkit, event loop, dialogs, file system and desktop, as free functions
-// over Qt Widgets. It is the only part of the program that includes Qt.
+// toolkit, event loop, dialogs, file system and desktop, as free functions.
+// Two backends implement it: Qt Widgets (host/qt/) and the Win32 API
+// (host/win32/), chosen by the build; they are the only part of the program
+// that includes a window toolkit.
 //
 // Controls are addressed by their form names. Texts cross this boundary as
 // GBK; inside, they are converted through GB18030 (a superset of GBK that

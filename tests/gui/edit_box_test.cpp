@@ -9,7 +9,7 @@
 #include <QTextLayout>
 
 #include "host/host.h"
-#include "host/main_form.h"
+#include "host/qt/main_form.h"
 #include "tests/gui/gui_test.h"
 
 namespace {

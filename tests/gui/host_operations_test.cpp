@@ -15,7 +15,7 @@
 #include <QUrl>
 
 #include "host/host.h"
-#include "host/text_conversion.h"
+#include "host/qt/text_conversion.h"
 #include "tests/gui/gui_test.h"
 #include "tests/gui/modal_script.h"
 #include "tests/gui/test_files.h"

@@ -13,7 +13,7 @@
 #include <array>
 #include <memory>
 
-#include "host/main_form.h"
+#include "host/qt/main_form.h"
 #include "tests/gui/gui_test.h"
 
 namespace {

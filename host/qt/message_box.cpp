@@ -2,7 +2,7 @@
 #include <QMessageBox>
 
 #include "host/host.h"
-#include "host/text_conversion.h"
+#include "host/qt/text_conversion.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <QTextDocument>
 
 #include "host/host.h"
-#include "host/main_form.h"
-#include "host/text_conversion.h"
+#include "host/qt/main_form.h"
+#include "host/qt/text_conversion.h"
 
 namespace {
 

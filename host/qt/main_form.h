@@ -2,8 +2,8 @@
 // colours), the Esc and Enter keys, the outer size and centring, and the
 // binding of its events to handlers. Host-internal; the rest of the program
 // reaches the window only through host.h.
-#ifndef RUZIDUZ_HOST_MAIN_FORM_H_
-#define RUZIDUZ_HOST_MAIN_FORM_H_
+#ifndef RUZIDUZ_HOST_QT_MAIN_FORM_H_
+#define RUZIDUZ_HOST_QT_MAIN_FORM_H_
 
 #include <QMargins>
 #include <QWidget>
@@ -13,13 +13,11 @@
 #include <vector>
 
 #include "host/host.h"
+#include "host/main_form_layout.h"
 
 class QCloseEvent;
 class QKeyEvent;
 class QMoveEvent;
-
-// One slot per member of Control; 编辑框1 is the last member.
-constexpr std::size_t kControlCount = static_cast<std::size_t>(Control::DomainBox) + 1;
 
 class MainForm : public QWidget {
  public:
@@ -60,4 +58,4 @@ MainForm* CreateMainForm(std::span<const EventBinding> bindings);
 // The main window once LoadWindow has created it, else null.
 MainForm* LoadedMainForm();
 
-#endif  // RUZIDUZ_HOST_MAIN_FORM_H_
+#endif  // RUZIDUZ_HOST_QT_MAIN_FORM_H_

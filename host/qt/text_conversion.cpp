@@ -1,4 +1,4 @@
-#include "host/text_conversion.h"
+#include "host/qt/text_conversion.h"
 
 #include <string>
 

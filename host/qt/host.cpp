@@ -1,4 +1,4 @@
-// Start-up, the event loop, pausing, the run directory and process exit.
+// Start-up, the event loop, pausing and the run directory.
 #include "host/host.h"
 
 #include <QApplication>
@@ -13,10 +13,9 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
 
-#include "host/main_form.h"
-#include "host/text_conversion.h"
+#include "host/qt/main_form.h"
+#include "host/qt/text_conversion.h"
 
 namespace {
 
@@ -37,11 +36,6 @@ bool gGuardingStartUp = false;
 // than a timer takes (a pause of INT_MAX ms would otherwise overflow).
 int WakeAfter(qint64 nanoseconds) {
   return static_cast<int>(std::min<qint64>(nanoseconds / 1000000 + 1, INT_MAX));
-}
-
-std::vector<void (*)()>& ExitRoutines() {
-  static std::vector<void (*)()> routines;
-  return routines;
 }
 
 // Qt ends the process with abort() (a crash, to the shell) when no platform
@@ -107,8 +101,6 @@ void LoadWindow(std::span<const EventBinding> bindings) {
   }
 }
 
-void RegisterExitRoutine(void (*routine)()) { ExitRoutines().push_back(routine); }
-
 void RunEventLoop() { QApplication::exec(); }
 
 void ProcessEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
@@ -135,16 +127,3 @@ void DelayWithEvents(int milliseconds) {
 }
 
 Text RunDirectory() { return FromQString(gRunDirectory); }
-
-void ExitProgram(int exitCode) {
-  // An exit routine that itself calls ExitProgram ends the process at once.
-  static bool exiting = false;
-  if (!exiting) {
-    exiting = true;
-    for (void (*routine)() : ExitRoutines()) routine();
-  }
-  std::fflush(nullptr);
-  // _Exit: no static destructors and no Qt teardown under a handler that is
-  // still running further down the stack.
-  std::_Exit(exitCode);
-}

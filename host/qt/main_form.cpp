@@ -1,5 +1,5 @@
 // The controls of the main window's form and their looks.
-#include "host/main_form.h"
+#include "host/qt/main_form.h"
 
 #include <QFont>
 #include <QFontDatabase>
@@ -9,36 +9,9 @@
 #include <QPushButton>
 #include <QStringList>
 
+#include "host/main_form_layout.h"
+
 namespace {
-
-enum class Kind { Button, Label, EditBox };
-
-struct ControlForm {
-  Control control;
-  const char* name;  // the form's name, also the widget's objectName
-  Kind kind;
-  QRect place;       // left, top, width, height in the window's client area
-  const char* text;  // UTF-8
-};
-
-// In the form's own order, which is also the stacking order.
-constexpr ControlForm kForm[] = {
-    {Control::HomePageButton, "按钮5", Kind::Button, {200, 360, 80, 40}, "访问官网"},
-    {Control::ForumButton, "按钮4", Kind::Button, {200, 312, 80, 40}, "访问za论坛"},
-    {Control::ContactButton, "按钮3", Kind::Button, {200, 264, 80, 40}, "联系作者"},
-    {Control::ExportButton, "按钮2", Kind::Button, {200, 152, 72, 36}, "导出"},
-    {Control::StatusLine, "标签3", Kind::Label, {32, 468, 496, 24}, ""},
-    {Control::KeywordLabel, "标签2", Kind::Label, {336, 0, 104, 24}, "关键词列表:"},
-    {Control::DomainLabel, "标签1", Kind::Label, {16, 0, 144, 24}, "域名列表[一行一条]："},
-    {Control::KeywordBox, "编辑框2", Kind::EditBox, {288, 24, 232, 430}, ""},
-    {Control::ExtractButton, "按钮1", Kind::Button, {192, 56, 96, 48}, "全自动提取 =>"},
-    {Control::DomainBox, "编辑框1", Kind::EditBox, {8, 24, 184, 430}, SampleDomain},
-};
-
-// Tab order: down the left box, the buttons top to bottom, then the right box.
-constexpr Control kTabOrder[] = {
-    Control::DomainBox,   Control::ExtractButton,  Control::ExportButton, Control::ContactButton,
-    Control::ForumButton, Control::HomePageButton, Control::KeywordBox};
 
 // A 12-pixel, normal-weight font of a face that holds simplified Chinese: the
 // first of the well-known CJK faces that is installed; where none is, the
@@ -51,7 +24,7 @@ QFont SmallChineseFont() {
                                          "Droid Sans Fallback"};
   QFont font;
   font.setFamilies(kPreferred);
-  font.setPixelSize(12);
+  font.setPixelSize(kSmallFontPixels);
   font.setWeight(QFont::Normal);
   if (!kPreferred.contains(QFontInfo(font).family())) {
     const QStringList present = QFontDatabase::families(QFontDatabase::SimplifiedChinese);
@@ -91,17 +64,17 @@ QWidget* NewControl(const ControlForm& form, QWidget* parent) {
   const QString text = QString::fromUtf8(form.text);
   QWidget* widget = nullptr;
   switch (form.kind) {
-    case Kind::Button:
+    case ControlKind::Button:
       widget = new QPushButton(text, parent);
       break;
-    case Kind::Label: {
+    case ControlKind::Label: {
       auto* label = new QLabel(text, parent);
       label->setTextFormat(Qt::PlainText);
       SetTextColour(label, Qt::black);
       widget = label;
       break;
     }
-    case Kind::EditBox: {
+    case ControlKind::EditBox: {
       QPlainTextEdit* edit = NewEditBox(parent);
       edit->setPlainText(text);
       widget = edit;
@@ -109,23 +82,24 @@ QWidget* NewControl(const ControlForm& form, QWidget* parent) {
     }
   }
   widget->setObjectName(QString::fromUtf8(form.name));
-  widget->setGeometry(form.place);
+  widget->setGeometry(form.place.left, form.place.top, form.place.width, form.place.height);
   return widget;
 }
 
 }  // namespace
 
 void MainForm::CreateControls() {
-  for (const ControlForm& form : kForm) {
+  for (const ControlForm& form : kMainFormControls) {
     QWidget* widget = NewControl(form, this);
     controls_[static_cast<std::size_t>(form.control)] = widget;
-    if (form.kind != Kind::Label) widget->installEventFilter(this);
+    if (form.kind != ControlKind::Label) widget->installEventFilter(this);
   }
 
   const QFont small = SmallChineseFont();
   ControlWidget(Control::ExportButton)->setFont(small);
   ControlWidget(Control::StatusLine)->setFont(small);
-  SetTextColour(ControlWidget(Control::StatusLine), QColor(255, 0, 0));
+  SetTextColour(ControlWidget(Control::StatusLine),
+                QColor(kStatusLineColour.red, kStatusLineColour.green, kStatusLineColour.blue));
 
   // 按钮1 is the default button: drawn as such; the Enter rule itself lives
   // in HandleFormKey, since a plain window has no default-button handling.

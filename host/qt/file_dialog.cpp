@@ -5,8 +5,8 @@
 #include <QMessageBox>
 
 #include "host/host.h"
-#include "host/main_form.h"
-#include "host/text_conversion.h"
+#include "host/qt/main_form.h"
+#include "host/qt/text_conversion.h"
 
 namespace {
 

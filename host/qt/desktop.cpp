@@ -8,7 +8,7 @@
 #include <cerrno>
 
 #include "host/host.h"
-#include "host/text_conversion.h"
+#include "host/qt/text_conversion.h"
 
 Text DocumentsDirectory() {
   const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);

@@ -7,13 +7,10 @@
 #include <QScreen>
 #include <QWindow>
 
-#include "host/main_form.h"
+#include "host/main_form_layout.h"
+#include "host/qt/main_form.h"
 
 namespace {
-
-// The form's outer size, title bar and frame included.
-constexpr QSize kOuterSize(528, 540);
-const char kCaption[] = "Ruziduz网站关键词提取工具";
 
 MainForm* gMainForm = nullptr;
 
@@ -33,7 +30,7 @@ MainForm::MainForm(std::span<const EventBinding> bindings)
                            Qt::WindowCloseButtonHint),
       bindings_(bindings.begin(), bindings.end()) {
   setObjectName(QStringLiteral("MainWindow"));
-  setWindowTitle(QString::fromUtf8(kCaption));
+  setWindowTitle(QString::fromUtf8(kMainWindowCaption));
   CreateControls();
   BindClicks();
 }
@@ -71,11 +68,11 @@ void MainForm::ShowCentred() {
 // Fixed minimum and maximum sizes keep the user from resizing.
 void MainForm::FitOuterSize(bool centre) {
   const QMargins margins = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-  setFixedSize(kOuterSize.width() - margins.left() - margins.right(),
-               kOuterSize.height() - margins.top() - margins.bottom());
+  setFixedSize(kOuterWidth - margins.left() - margins.right(),
+               kOuterHeight - margins.top() - margins.bottom());
   fittedMargins_ = margins;
   if (centre && screen()) {
-    QRect outer(QPoint(0, 0), kOuterSize);
+    QRect outer(0, 0, kOuterWidth, kOuterHeight);
     outer.moveCenter(screen()->availableGeometry().center());
     move(outer.topLeft());  // a window's position is that of its frame
   }

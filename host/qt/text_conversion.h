@@ -1,8 +1,8 @@
 // Conversion between the program's GBK Texts and Qt's QStrings, by the rules
 // of text/unicode_text.h (Texts read as GB18030), which the batch command
 // follows too.
-#ifndef RUZIDUZ_HOST_TEXT_CONVERSION_H_
-#define RUZIDUZ_HOST_TEXT_CONVERSION_H_
+#ifndef RUZIDUZ_HOST_QT_TEXT_CONVERSION_H_
+#define RUZIDUZ_HOST_QT_TEXT_CONVERSION_H_
 
 #include <QString>
 
@@ -17,4 +17,4 @@ QString ToQString(const Text& text);
 // a zero byte; every other character converts.
 Text FromQString(const QString& string);
 
-#endif  // RUZIDUZ_HOST_TEXT_CONVERSION_H_
+#endif  // RUZIDUZ_HOST_QT_TEXT_CONVERSION_H_

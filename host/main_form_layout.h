@@ -1,0 +1,71 @@
+// The main window's form as every backend of the host draws it: the caption,
+// the outer size, each control's kind, form name, place, size and starting
+// text, the tab order, and the looks of the status line and the export
+// button. Host-internal: the backends read it, the program never does.
+#ifndef RUZIDUZ_HOST_MAIN_FORM_LAYOUT_H_
+#define RUZIDUZ_HOST_MAIN_FORM_LAYOUT_H_
+
+#include <cstddef>
+
+#include "host/host.h"
+
+inline constexpr char kMainWindowCaption[] = "Ruziduz网站关键词提取工具";
+
+// The window's outer size, title bar and frame included; the client area is
+// what the frame leaves.
+inline constexpr int kOuterWidth = 528;
+inline constexpr int kOuterHeight = 540;
+
+enum class ControlKind { Button, Label, EditBox };
+
+// Pixels from the top-left corner of the window's client area.
+struct ControlPlace {
+  int left;
+  int top;
+  int width;
+  int height;
+};
+
+struct ControlForm {
+  Control control;
+  const char* name;  // the form's name, which tests and tools find it by
+  ControlKind kind;
+  ControlPlace place;
+  const char* text;  // UTF-8
+};
+
+// In the form's own order, which is also the stacking order. The file
+// dialog 通用对话框1 is no control of the window: it exists while shown.
+inline constexpr ControlForm kMainFormControls[] = {
+    {Control::HomePageButton, "按钮5", ControlKind::Button, {200, 360, 80, 40}, "访问官网"},
+    {Control::ForumButton, "按钮4", ControlKind::Button, {200, 312, 80, 40}, "访问za论坛"},
+    {Control::ContactButton, "按钮3", ControlKind::Button, {200, 264, 80, 40}, "联系作者"},
+    {Control::ExportButton, "按钮2", ControlKind::Button, {200, 152, 72, 36}, "导出"},
+    {Control::StatusLine, "标签3", ControlKind::Label, {32, 468, 496, 24}, ""},
+    {Control::KeywordLabel, "标签2", ControlKind::Label, {336, 0, 104, 24}, "关键词列表:"},
+    {Control::DomainLabel, "标签1", ControlKind::Label, {16, 0, 144, 24}, "域名列表[一行一条]："},
+    {Control::KeywordBox, "编辑框2", ControlKind::EditBox, {288, 24, 232, 430}, ""},
+    {Control::ExtractButton, "按钮1", ControlKind::Button, {192, 56, 96, 48}, "全自动提取 =>"},
+    {Control::DomainBox, "编辑框1", ControlKind::EditBox, {8, 24, 184, 430}, SampleDomain},
+};
+
+// One slot per member of Control; 编辑框1 is the last member.
+inline constexpr std::size_t kControlCount = static_cast<std::size_t>(Control::DomainBox) + 1;
+
+// Tab order: down the left box, the buttons top to bottom, then the right box.
+// The first control has the focus when the window opens.
+inline constexpr Control kTabOrder[] = {
+    Control::DomainBox,   Control::ExtractButton,  Control::ExportButton, Control::ContactButton,
+    Control::ForumButton, Control::HomePageButton, Control::KeywordBox};
+
+// 按钮2 and 标签3 have a font of their own: 12 pixels high, normal weight,
+// of a face that holds simplified Chinese. 标签3 draws its text in red.
+inline constexpr int kSmallFontPixels = 12;
+struct Rgb {
+  int red;
+  int green;
+  int blue;
+};
+inline constexpr Rgb kStatusLineColour{255, 0, 0};
+
+#endif  // RUZIDUZ_HOST_MAIN_FORM_LAYOUT_H_

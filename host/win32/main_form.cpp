@@ -1,0 +1,240 @@
+// The main window's class, its controls with their fonts and colours, and
+// its window procedure.
+#include "host/win32/main_form.h"
+
+#include <array>
+#include <cstddef>
+#include <vector>
+
+#include "host/main_form_layout.h"
+#include "host/win32/wide_text.h"
+
+namespace {
+
+const wchar_t kClassName[] = L"RuziduzMainWindow";
+
+// A fixed frame with a title bar, the system menu and the minimize box: no
+// sizing border and no maximize box, so the window can be moved and
+// minimized but never resized.
+constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+
+HWND gMainForm = nullptr;
+std::array<HWND, kControlCount> gControls{};
+std::vector<EventBinding> gBindings;
+// The control that had the focus when the window was last deactivated (a
+// message box or the save dialog opened), given it back on activation.
+HWND gFocusBeforeDeactivation = nullptr;
+
+const ControlForm* FormOf(HWND window) {
+  if (!window) return nullptr;
+  for (const ControlForm& form : kMainFormControls) {
+    if (gControls[static_cast<std::size_t>(form.control)] == window) return &form;
+  }
+  return nullptr;
+}
+
+// A child window's identifier is its Control's value, which is never 0 (the
+// main window's).
+int ControlId(Control control) { return static_cast<int>(control); }
+
+// The system's default GUI font for the window and most controls; for 按钮2
+// and 标签3 a 12-pixel, normal-weight font of the GB2312 character set in the
+// face the system chooses for that set.
+HFONT SmallChineseFont() {
+  static const HFONT font = CreateFontW(-kSmallFontPixels, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                                        GB2312_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                        DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"");
+  return font;
+}
+
+// Buttons centre their caption both ways; 按钮1 is drawn as the default
+// button (the Enter rule itself is HandleFormKey's). Labels show their text
+// as it is (no "&" mnemonics), one line centred vertically. Both edit boxes
+// take Enter as a line break, have no length limit and a sunken border;
+// 编辑框1 wraps at its right edge and scrolls vertically only, 编辑框2 never
+// wraps and has both scroll bars. The selection hides while a box lacks the
+// focus, as edit controls do by default.
+DWORD ControlStyle(const ControlForm& form) {
+  const DWORD common = WS_CHILD | WS_VISIBLE;
+  switch (form.kind) {
+    case ControlKind::Button:
+      return common | WS_TABSTOP | BS_CENTER | BS_VCENTER |
+             (form.control == Control::ExtractButton ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
+    case ControlKind::Label:
+      return common | SS_LEFT | SS_NOPREFIX | SS_CENTERIMAGE;
+    case ControlKind::EditBox: {
+      const DWORD edit = common | WS_TABSTOP | WS_VSCROLL | ES_LEFT | ES_MULTILINE | ES_WANTRETURN |
+                         ES_AUTOVSCROLL;
+      return form.control == Control::KeywordBox ? edit | WS_HSCROLL | ES_AUTOHSCROLL : edit;
+    }
+  }
+  return common;
+}
+
+const wchar_t* ControlClass(ControlKind kind) {
+  switch (kind) {
+    case ControlKind::Button:
+      return L"BUTTON";
+    case ControlKind::Label:
+      return L"STATIC";
+    case ControlKind::EditBox:
+      return L"EDIT";
+  }
+  return L"STATIC";
+}
+
+bool CreateControls(HWND window) {
+  const auto guiFont = reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT));
+  for (const ControlForm& form : kMainFormControls) {
+    const DWORD exStyle = form.kind == ControlKind::EditBox ? WS_EX_CLIENTEDGE : 0;
+    HWND control = CreateWindowExW(
+        exStyle, ControlClass(form.kind), WideFromUtf8(form.text).c_str(), ControlStyle(form),
+        form.place.left, form.place.top, form.place.width, form.place.height, window,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlId(form.control))),
+        GetModuleHandleW(nullptr), nullptr);
+    if (!control) return false;
+    gControls[static_cast<std::size_t>(form.control)] = control;
+    const bool small = form.control == Control::ExportButton || form.control == Control::StatusLine;
+    const auto font = small ? reinterpret_cast<WPARAM>(SmallChineseFont()) : guiFont;
+    SendMessageW(control, WM_SETFONT, font, FALSE);
+    // 0 lifts the edit control's default limit of 30,000 characters.
+    if (form.kind == ControlKind::EditBox) SendMessageW(control, EM_SETLIMITTEXT, 0, 0);
+  }
+  return true;
+}
+
+// Labels draw on the window's button-face background, 标签3 in red and the
+// others in black.
+LRESULT ColourLabel(HWND label, HDC dc) {
+  const ControlForm* form = FormOf(label);
+  const bool status = form && form->control == Control::StatusLine;
+  SetTextColor(dc, status
+                       ? RGB(kStatusLineColour.red, kStatusLineColour.green, kStatusLineColour.blue)
+                       : RGB(0, 0, 0));
+  SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+  return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+}
+
+// A plain window does not keep its focused control across deactivation the
+// way a dialog does: the focus is noted when the window loses activation
+// and given back when it regains it.
+void KeepFocusAcrossActivation(HWND window, WPARAM state) {
+  if (LOWORD(state) == WA_INACTIVE) {
+    HWND focus = GetFocus();
+    if (focus && IsChild(window, focus)) gFocusBeforeDeactivation = focus;
+    return;
+  }
+  HWND focus = gFocusBeforeDeactivation;
+  if (!focus || !IsWindowEnabled(focus)) focus = NextTabStop(nullptr, false);
+  if (focus) SetFocus(focus);
+}
+
+LRESULT CALLBACK MainFormProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_COMMAND: {
+      const ControlForm* form = FormOf(reinterpret_cast<HWND>(lParam));
+      if (form && form->kind == ControlKind::Button && HIWORD(wParam) == BN_CLICKED) {
+        RaiseEvent(form->control, HostEvent::Clicked);
+        return 0;
+      }
+      break;
+    }
+    case WM_CTLCOLORSTATIC:
+      if (const ControlForm* form = FormOf(reinterpret_cast<HWND>(lParam));
+          form && form->kind == ControlKind::Label) {
+        return ColourLabel(reinterpret_cast<HWND>(lParam), reinterpret_cast<HDC>(wParam));
+      }
+      break;
+    case WM_ACTIVATE:
+      KeepFocusAcrossActivation(window, wParam);
+      return 0;
+    // Closing in any way (close box, system menu, Alt+F4, Esc) comes here;
+    // the about-to-be-destroyed handler normally ends the process before
+    // returning.
+    case WM_CLOSE:
+      RaiseEvent(Control::MainWindow, HostEvent::Destroying);
+      DestroyWindow(window);
+      return 0;
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+    default:
+      break;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+bool RegisterMainFormClass() {
+  WNDCLASSEXW windowClass{};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.lpfnWndProc = MainFormProcedure;
+  windowClass.hInstance = GetModuleHandleW(nullptr);
+  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  windowClass.lpszClassName = kClassName;
+  return RegisterClassExW(&windowClass) != 0;
+}
+
+HWND CreateMainForm(std::span<const EventBinding> bindings) {
+  gBindings.assign(bindings.begin(), bindings.end());
+  // The form gives the outer size, frame and title bar included.
+  HWND window = CreateWindowExW(0, kClassName, WideFromUtf8(kMainWindowCaption).c_str(),
+                                kWindowStyle, CW_USEDEFAULT, CW_USEDEFAULT, kOuterWidth,
+                                kOuterHeight, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  if (!window) return nullptr;
+  SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)),
+               FALSE);
+  gMainForm = window;
+  if (!CreateControls(window)) {
+    DestroyWindow(window);
+    gMainForm = nullptr;
+    return nullptr;
+  }
+  return window;
+}
+
+void ShowMainForm() {
+  RECT workArea{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &workArea, 0);
+  const int left = workArea.left + (workArea.right - workArea.left - kOuterWidth) / 2;
+  const int top = workArea.top + (workArea.bottom - workArea.top - kOuterHeight) / 2;
+  SetWindowPos(gMainForm, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  ShowWindow(gMainForm, SW_SHOWNORMAL);
+  SetForegroundWindow(gMainForm);
+  if (HWND first = NextTabStop(nullptr, false)) SetFocus(first);
+  UpdateWindow(gMainForm);
+}
+
+HWND MainFormWindow() { return gMainForm; }
+
+HWND ControlWindow(Control control) {
+  if (control == Control::MainWindow) return gMainForm;
+  return gControls[static_cast<std::size_t>(control)];
+}
+
+bool IsEditBox(HWND window) {
+  const ControlForm* form = FormOf(window);
+  return form && form->kind == ControlKind::EditBox;
+}
+
+HWND NextTabStop(HWND from, bool backwards) {
+  constexpr auto count = static_cast<std::ptrdiff_t>(std::size(kTabOrder));
+  std::ptrdiff_t at = backwards ? 0 : -1;
+  for (std::ptrdiff_t i = 0; i < count; ++i) {
+    if (ControlWindow(kTabOrder[i]) == from) at = i;
+  }
+  for (std::ptrdiff_t step = 1; step <= count; ++step) {
+    const std::ptrdiff_t next = ((at + (backwards ? -step : step)) % count + count) % count;
+    HWND candidate = ControlWindow(kTabOrder[next]);
+    if (candidate && IsWindowEnabled(candidate)) return candidate;
+  }
+  return nullptr;
+}
+
+void RaiseEvent(Control source, HostEvent event) {
+  for (const EventBinding& binding : gBindings) {
+    if (binding.source == source && binding.event == event && binding.handler) binding.handler();
+  }
+}

@@ -1,0 +1,49 @@
+// The main window as a Win32 window: its class, the child controls of the
+// form (host/main_form_layout.h), their fonts and colours, the Esc, Enter and
+// Tab keys, and the events raised to handlers. Host-internal; the rest of the
+// program reaches the window only through host.h.
+#ifndef RUZIDUZ_HOST_WIN32_MAIN_FORM_H_
+#define RUZIDUZ_HOST_WIN32_MAIN_FORM_H_
+
+#include <windows.h>
+
+#include <span>
+
+#include "host/host.h"
+
+// Registers the main window's class. False when the system refuses it.
+bool RegisterMainFormClass();
+
+// Creates the main window, hidden, with every control of the form, and keeps
+// a copy of the bindings. Null when a window cannot be created.
+HWND CreateMainForm(std::span<const EventBinding> bindings);
+
+// Shows the window centred in the screen's work area, active, with the focus
+// on the first control of the tab order.
+void ShowMainForm();
+
+// The main window once CreateMainForm has made it, else null.
+HWND MainFormWindow();
+
+// The control's window: the main window for MainWindow; null for the file
+// dialog, which exists only while it is shown, and before the window exists.
+HWND ControlWindow(Control control);
+
+// True for the window of 编辑框1 or 编辑框2.
+bool IsEditBox(HWND window);
+
+// The next enabled control after from in the tab order (before it when
+// backwards), wrapping round; from the start (the end) when from is none
+// of them; null when every control is disabled.
+HWND NextTabStop(HWND from, bool backwards);
+
+// Runs, in table order, every handler bound to source's event.
+void RaiseEvent(Control source, HostEvent event);
+
+// The form's keys, taken before a key message is dispatched: Esc closes the
+// window whatever has the focus; Enter outside the edit boxes clicks 按钮1
+// while it is enabled; Tab and Shift+Tab move the focus along the tab order.
+// True when the message was one of them and is handled.
+bool HandleFormKey(const MSG& message);
+
+#endif  // RUZIDUZ_HOST_WIN32_MAIN_FORM_H_

@@ -1,0 +1,34 @@
+// Message boxes.
+#include <windows.h>
+
+#include "host/host.h"
+#include "host/win32/wide_text.h"
+
+namespace {
+
+// Every box has an OK button alone; the flags choose its icon.
+UINT IconOf(MessageFlags flags) {
+  switch (flags) {
+    case MessageFlags::Error:
+      return MB_ICONERROR;
+    case MessageFlags::Information:
+      return MB_ICONINFORMATION;
+    case MessageFlags::Ok:
+      break;
+  }
+  return 0;
+}
+
+}  // namespace
+
+// No owner window: the box centres on the screen. Task-modal, so every
+// window of the program is disabled while it shows. A box without an owner
+// gives the activation back to no one in particular (Wine without a window
+// manager leaves none active, so keys reach no window): the window that was
+// active gets it back.
+void ShowMessage(const Text& text, MessageFlags flags, const Text& title) {
+  HWND active = GetActiveWindow();
+  MessageBoxW(nullptr, ToWide(text).c_str(), ToWide(title).c_str(),
+              MB_OK | MB_TASKMODAL | IconOf(flags));
+  if (active && IsWindow(active)) SetActiveWindow(active);
+}
