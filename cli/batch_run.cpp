@@ -116,7 +116,7 @@ class RunReport {
     counts_.rate = policy_.Rate();
     if (showProgress_) WriteStandardError(progress_.Finish(counts_, ProgressLine::Clock::now()));
     if (Interrupted()) {
-      End(false);
+      End(RunEnd::kStopped);
       return Unfinished(kExitInterrupted);
     }
     if (storeFailed_) return StoreFailed();
@@ -124,7 +124,9 @@ class RunReport {
     if (write_) write_ = destination_.Finish();
     // Finished only once the output is in place: a run killed before that
     // must still be there to resume.
-    End(complete && counts_.failedPages == 0 && write_.ok());
+    End(!complete || !write_.ok()  ? RunEnd::kStopped
+        : counts_.failedPages == 0 ? RunEnd::kFinished
+                                   : RunEnd::kWalked);
     if (!write_) {
       if (!write_.reason().empty()) WriteStandardError("ruziduz-cli: " + write_.reason() + "\n");
       // A reader that has gone (`| head`) chose to stop: nothing to resume.
@@ -136,9 +138,9 @@ class RunReport {
 
  private:
   // Marks the run's end in the store; a failure there is the run's.
-  void End(bool finished) {
+  void End(RunEnd end) {
     if (!store_.recorder || storeFailed_) return;
-    const Status ended = store_.recorder->End(finished);
+    const Status ended = store_.recorder->End(end);
     if (!ended) storeFailed_ = ended.failure();
   }
 
