@@ -11,6 +11,9 @@
 namespace {
 
 std::unique_ptr<HarvestStore> gStore;
+// The store's name as the settings give it, which may hold a password that
+// gStore->path() leaves out.
+std::string gStoreName;
 // The store that failed: not tried again while the settings name it.
 std::optional<std::string> gGivenUp;
 std::optional<std::int64_t> gRun;
@@ -35,16 +38,17 @@ void BeginWindowRun(const std::vector<Text>& domains, const ServiceHosts& hosts)
   gRun.reset();
   // Looked up at every run, so a change of settings counts from the next.
   const std::string path = WindowStorePath();
-  if (gStore && gStore->path() != path) gStore.reset();
+  if (gStore && gStoreName != path) gStore.reset();
   if (path.empty() || gGivenUp == path) return;
   if (!gStore) {
     Result<std::unique_ptr<HarvestStore>> opened =
         HarvestStore::Open(path, HarvestStore::Access::kReadWrite, std::chrono::milliseconds(0));
     if (!opened) return GiveUp(path, opened.reason());
     gStore = std::move(*opened);
+    gStoreName = path;
   }
   Result<std::int64_t> run = gStore->BeginRun(RunIdentity{kProgramWindow, hosts, domains, ""});
-  if (!run) return GiveUp(path, path + ": " + run.reason());
+  if (!run) return GiveUp(path, gStore->path() + ": " + run.reason());
   gRun = *run;
 }
 
@@ -52,14 +56,16 @@ void RecordWindowPage(std::size_t position, const PageResult& page) {
   if (!gRun) return;
   // The window learns no HTTP status (WebAccess gives the body alone): 0.
   if (Status recorded = gStore->RecordPage(*gRun, position, page, 0); !recorded) {
-    GiveUp(gStore->path(), gStore->path() + ": " + recorded.reason());
+    GiveUp(gStoreName, gStore->path() + ": " + recorded.reason());
   }
 }
 
 void EndWindowRun(bool finished) {
   if (!gRun) return;
-  if (Status ended = gStore->EndRun(*gRun, finished); !ended) {
-    GiveUp(gStore->path(), gStore->path() + ": " + ended.reason());
+  // The window ends a run only once its whole list went through.
+  if (Status ended = gStore->EndRun(*gRun, finished ? RunEnd::kFinished : RunEnd::kWalked);
+      !ended) {
+    GiveUp(gStoreName, gStore->path() + ": " + ended.reason());
   }
   gRun.reset();
 }

@@ -117,7 +117,7 @@ class RunOutput {
     counts_.rate = policy_.Rate();
     if (showProgress_) WriteStandardError(progress_.Finish(counts_, ProgressLine::Clock::now()));
     if (Interrupted()) {
-      End(false);
+      End(RunEnd::kStopped);
       return Unfinished(kExitInterrupted);
     }
     if (!stored_) return StoreFailed();
@@ -125,7 +125,9 @@ class RunOutput {
     if (write_ && !readerGone_) write_ = destination_.Finish();
     // Finished only once the output is in place: a run killed before that
     // must still be there to resume.
-    End(complete && counts_.failedPages == 0 && write_.ok() && !readerGone_);
+    End(!complete || !write_.ok() || readerGone_ ? RunEnd::kStopped
+        : counts_.failedPages == 0                ? RunEnd::kFinished
+                                                  : RunEnd::kWalked);
     // A reader that has gone (`| head`) chose to stop: nothing to resume.
     if (readerGone_) return kExitUsage;
     if (!write_) {
@@ -138,9 +140,9 @@ class RunOutput {
 
  private:
   // Marks the run's end in the store; a failure there is the run's.
-  void End(bool finished) {
+  void End(RunEnd end) {
     if (!store_.recorder || !stored_) return;
-    stored_ = store_.recorder->End(finished);
+    stored_ = store_.recorder->End(end);
   }
 
   int StoreFailed() {

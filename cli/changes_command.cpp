@@ -80,9 +80,10 @@ Result<std::string> Changes(HarvestStore& store, const CliOptions& options) {
   }
   std::optional<std::int64_t> to = options.to;
   if (!to) {
-    Result<std::optional<std::int64_t>> newest = NewestFinishedRun(store, std::nullopt);
+    Result<std::optional<std::int64_t>> newest = NewestWalkedRun(store, std::nullopt);
     if (!newest) return newest.failure();
-    if (!*newest) return Fail("no finished run in " + store.path() + " (name one with --to)");
+    if (!*newest)
+      return Fail("no run that ran to its end in " + store.path() + " (name one with --to)");
     to = *newest;
   }
   std::optional<std::string> missing;
@@ -94,7 +95,7 @@ Result<std::string> Changes(HarvestStore& store, const CliOptions& options) {
   if (missing) {
     return Fail(*missing + ": no whole harvest in run " + std::to_string(*to) +
                 (options.from ? " and run " + std::to_string(*options.from)
-                              : " and a finished run before it"));
+                              : " and a run before it that ran to its end"));
   }
   if (IsTerminal(StandardStream::kError)) {
     Result<std::string> note = ComparedNote(store, options.from, *to, domains, *changes);

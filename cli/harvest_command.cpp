@@ -7,6 +7,7 @@
 #include "cli/options.h"
 #include "cli/platform.h"
 #include "harvest/service_settings.h"
+#include "store/postgres_db.h"
 #include "text/held_converters.h"
 
 namespace {
@@ -33,7 +34,14 @@ std::string ShellWord(const std::string& arg) {
 std::string ResumeCommand(const std::vector<std::string>& args) {
   std::string command = std::string(kProgram) + " --resume";
   for (const std::string& arg : args) {
-    if (arg != "--resume") command += " " + ShellWord(arg);
+    // A store's password never shows: libpq finds it again in PGPASSWORD,
+    // ~/.pgpass or the service file.
+    if (arg == "--resume") continue;
+    const std::size_t equals = arg.find('=');
+    const bool joined = arg.starts_with("--") && equals != std::string::npos;
+    command +=
+        " " + ShellWord(joined ? arg.substr(0, equals + 1) + ShownStoreName(arg.substr(equals + 1))
+                               : ShownStoreName(arg));
   }
   return command;
 }
@@ -77,7 +85,7 @@ int RunHarvestCommand(const std::vector<std::string>& args) {
   std::unique_ptr<RunRecorder> recorder;
   if (!storePath.empty()) {
     const RunIdentity identity{kProgramCli, settings->hosts, *domains,
-                               OutputOptionsText(options.format, options.unique)};
+                               OutputOptionsText(options.format, options.unique), options.unique};
     Result<std::unique_ptr<RunRecorder>> started =
         RunRecorder::Start(storePath, identity, options.resume);
     if (!started) return Refuse(started.reason());

@@ -56,9 +56,10 @@ Result<std::string> Report(HarvestStore& store, const CliOptions& options) {
   }
   std::optional<std::int64_t> id = options.run;
   if (!id) {
-    Result<std::optional<std::int64_t>> newest = NewestFinishedRun(store, std::nullopt);
+    Result<std::optional<std::int64_t>> newest = NewestWalkedRun(store, std::nullopt);
     if (!newest) return newest.failure();
-    if (!*newest) return Fail("no finished run in " + store.path() + " (name one with --run)");
+    if (!*newest)
+      return Fail("no run that ran to its end in " + store.path() + " (name one with --run)");
     id = *newest;
   }
   Result<std::optional<RunSummary>> run = FindRun(store, *id);

@@ -2,22 +2,23 @@
 
 Result<std::unique_ptr<RunRecorder>> RunRecorder::Start(const std::string& path,
                                                         const RunIdentity& identity, bool resume) {
-  Result<std::unique_ptr<HarvestStore>> store =
-      HarvestStore::Open(path, HarvestStore::Access::kReadWrite);
+  // A resume only continues a run that is there: it never makes a store.
+  Result<std::unique_ptr<HarvestStore>> store = HarvestStore::Open(
+      path, resume ? HarvestStore::Access::kWriteExisting : HarvestStore::Access::kReadWrite);
   if (!store) return Fail("store " + store.reason());
   if (!resume) {
     Result<std::int64_t> run = (*store)->BeginRun(identity);
-    if (!run) return Fail("store " + path + ": " + run.reason());
+    if (!run) return Fail("store " + (*store)->path() + ": " + run.reason());
     return std::unique_ptr<RunRecorder>(new RunRecorder(std::move(*store), *run));
   }
   Result<std::optional<std::int64_t>> run = (*store)->FindUnfinishedRun(identity);
-  if (!run) return Fail("store " + path + ": " + run.reason());
+  if (!run) return Fail("store " + (*store)->path() + ": " + run.reason());
   if (!*run) {
     return Fail("--resume: no unfinished run of this list with these hosts and output options in " +
-                path);
+                (*store)->path());
   }
   Result<std::map<std::pair<std::size_t, int>, PageResult>> pages = (*store)->ReadPages(**run);
-  if (!pages) return Fail("store " + path + ": " + pages.reason());
+  if (!pages) return Fail("store " + (*store)->path() + ": " + pages.reason());
   std::unique_ptr<RunRecorder> recorder(new RunRecorder(std::move(*store), **run));
   recorder->stored_ = std::move(*pages);
   return recorder;
@@ -40,7 +41,7 @@ Status RunRecorder::Due() {
   return failed_;
 }
 
-Status RunRecorder::End(bool finished) {
-  if (failed_) failed_ = store_->EndRun(run_, finished);
+Status RunRecorder::End(RunEnd end) {
+  if (failed_) failed_ = store_->EndRun(run_, end);
   return failed_;
 }

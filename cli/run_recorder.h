@@ -21,7 +21,8 @@ class RunRecorder {
  public:
   // Opens the store at path (made when missing) and begins a run of
   // identity, or with resume takes the newest unfinished one of the same
-  // identity and its stored pages. Fails with "store PATH: " and the
+  // identity and its stored pages (a resume never makes a store). Fails
+  // with "store NAME: " (the name without its password) and the
   // store's reason, or, when resume finds no such run, saying so.
   static Result<std::unique_ptr<RunRecorder>> Start(const std::string& path,
                                                     const RunIdentity& identity, bool resume);
@@ -33,8 +34,8 @@ class RunRecorder {
   void Read(std::size_t position, const PageResult& page, int httpStatus);
   // Commits the batch when it is due; gives the store's first failure.
   Status Due();
-  // Commits and marks the run ended, finished when every page was read.
-  Status End(bool finished);
+  // Commits and marks how the run ended.
+  Status End(RunEnd end);
 
   std::int64_t run() const { return run_; }
   const std::string& path() const { return store_->path(); }

@@ -16,7 +16,7 @@ Result<std::string> ShownRun(HarvestStore& store, const CliOptions& options) {
   Result<std::optional<RunSummary>> run = FindRun(store, *id);
   if (!run) return run.failure();
   if (!*run) return Fail("no run " + std::to_string(*id) + " in " + store.path());
-  const bool unique = UniqueInOptionsText((*run)->options);
+  const bool unique = (*run)->unique;
   if (options.format == OutputFormat::kXlsx) {
     KeywordWorkbook workbook(options.workbookPath, unique);
     Status written;

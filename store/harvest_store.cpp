@@ -4,12 +4,16 @@
 #include <filesystem>
 
 #include "harvest/shown_keywords.h"
+#include "store/postgres_db.h"
+#include "store/sqlite_db.h"
 #include "store/store_schema.h"
 #include "text/utf8_path.h"
 
 namespace {
 
 constexpr int kBusyTimeoutMs = 10000;
+// How long a lost PostgreSQL server is waited for before the store fails.
+constexpr std::chrono::milliseconds kReconnectBound(30000);
 
 std::uint64_t Fnv1a(std::uint64_t hash, std::string_view bytes) {
   for (const char c : bytes) {
@@ -29,7 +33,7 @@ std::string Hex(std::uint64_t value) {
 
 // Whether the file holds anything at all: a database with no table yet and
 // version 0 is a new store, anything else without our mark is not ours.
-Result<bool> HasTables(SqliteDb& db) {
+Result<bool> HasTables(StoreDb& db) {
   Result<std::int64_t> tables = db.QueryInt("SELECT count(*) FROM sqlite_schema");
   if (!tables) return tables.failure();
   return *tables > 0;
@@ -55,89 +59,138 @@ std::int64_t NowMs() {
       .count();
 }
 
-Result<std::unique_ptr<HarvestStore>> HarvestStore::Open(const std::string& path, Access access,
-                                                         std::chrono::milliseconds commitInterval) {
-  const bool readOnly = access == Access::kReadOnly;
-  const auto failed = [&path](const std::string& why) { return Fail(path + ": " + why); };
+namespace {
+
+// Where no file is, whether one may be made: its folders are made here, the
+// file by SQLite. Fails when path is a folder, or when access makes nothing.
+Result<bool> CheckStoreFile(const std::string& path, HarvestStore::Access access) {
   std::error_code error;
   const std::filesystem::file_status status = std::filesystem::status(Utf8Path(path), error);
-  if (std::filesystem::is_directory(status)) return failed("is a folder");
+  if (std::filesystem::is_directory(status)) return Fail("is a folder");
   const bool exists = status.type() != std::filesystem::file_type::not_found;
-  if (!exists && readOnly) return failed("no store there");
-  if (!exists) {
-    const std::filesystem::path folder = Utf8Path(path).parent_path();
-    std::error_code made;
-    if (!folder.empty()) std::filesystem::create_directories(folder, made);
-    if (made) return failed("cannot make folder " + Utf8Name(folder) + ": " + made.message());
-  }
+  if (exists) return false;
+  if (access != HarvestStore::Access::kReadWrite) return Fail("no store there");
+  const std::filesystem::path folder = Utf8Path(path).parent_path();
+  std::error_code made;
+  if (!folder.empty()) std::filesystem::create_directories(folder, made);
+  if (made) return Fail("cannot make folder " + Utf8Name(folder) + ": " + made.message());
+  return true;
+}
 
-  Result<SqliteDb> db = SqliteDb::Open(path, readOnly, !exists);
-  if (!db) return failed(db.reason());
-  db->SetBusyTimeout(kBusyTimeoutMs);
+// Opens an SQLite store file, checks that it is ours, and brings it up to
+// date when it is to be written.
+Result<std::unique_ptr<StoreDb>> OpenSqliteStore(const std::string& path,
+                                                 HarvestStore::Access access) {
+  const bool readOnly = access == HarvestStore::Access::kReadOnly;
+  Result<bool> create = CheckStoreFile(path, access);
+  if (!create) return create.failure();
+  Result<std::unique_ptr<SqliteDb>> db = SqliteDb::Open(path, readOnly, *create);
+  if (!db) return db.failure();
+  (*db)->SetBusyTimeout(kBusyTimeoutMs);
   // Read before anything is written: the header alone tells a database from
   // another file, our store from another program's and a newer schema.
-  Result<std::int64_t> owner = db->QueryInt("PRAGMA application_id");
+  Result<std::int64_t> owner = (*db)->QueryInt("PRAGMA application_id");
   if (!owner && readOnly) {
     // A store in WAL mode on a read-only disk cannot have the shared-memory
     // file made beside it; nothing can write there either, so it is read as
     // an immutable file.
-    Result<SqliteDb> immutable = SqliteDb::Open(path, true, false, true);
+    Result<std::unique_ptr<SqliteDb>> immutable = SqliteDb::Open(path, true, false, true);
     if (immutable) {
-      Result<std::int64_t> again = immutable->QueryInt("PRAGMA application_id");
+      Result<std::int64_t> again = (*immutable)->QueryInt("PRAGMA application_id");
       if (again) {
         db = std::move(immutable);
         owner = again;
       }
     }
   }
-  if (!owner) return failed(owner.reason());
-  Result<std::int64_t> version = db->QueryInt("PRAGMA user_version");
-  if (!version) return failed(version.reason());
+  if (!owner) return owner.failure();
+  Result<std::int64_t> version = (*db)->QueryInt("PRAGMA user_version");
+  if (!version) return version.failure();
   // Reading the schema also finds a file whose first page is damaged.
-  Result<bool> tables = HasTables(*db);
-  if (!tables) return failed(tables.reason());
+  Result<bool> tables = HasTables(**db);
+  if (!tables) return tables.failure();
   if (*owner != kStoreApplicationId && (*owner != 0 || *version != 0 || *tables)) {
-    return failed("not a harvest store");
+    return Fail("not a harvest store");
   }
-  if (*version > kStoreSchemaVersion) {
-    return failed("made by a newer ruziduz (schema " + std::to_string(*version) +
-                  "; this one knows up to " + std::to_string(kStoreSchemaVersion) + ")");
-  }
+  if (*version > kStoreSchemaVersion) return Fail(NewerSchemaReason(*version));
   if (readOnly) {
     if (*version < kStoreSchemaVersion) {
-      return failed("an older store, which cannot be brought up to date read-only");
+      return Fail("an older store, which cannot be brought up to date read-only");
     }
-  } else {
-    {
-      // journal_mode gives a row; the statement is finalised before the next.
-      Result<SqliteStatement> wal = db->Prepare("PRAGMA journal_mode = WAL");
-      if (!wal) return failed(wal.reason());
-      if (Result<bool> row = wal->Step(); !row) return failed(row.reason());
-    }
-    if (Status s = db->Exec("PRAGMA synchronous = NORMAL"); !s) return failed(s.reason());
-    if (Status migrated = MigrateStore(*db); !migrated) return failed(migrated.reason());
+    return std::unique_ptr<StoreDb>(std::move(*db));
   }
-  std::unique_ptr<HarvestStore> store(new HarvestStore(path, std::move(*db), commitInterval));
-  if (!readOnly) {
-    if (Status prepared = store->Prepared(); !prepared) return failed(prepared.reason());
+  if (Status wal = (*db)->Exec("PRAGMA journal_mode = WAL"); !wal) return wal.failure();
+  if (Status s = (*db)->Exec("PRAGMA synchronous = NORMAL"); !s) return s.failure();
+  if (Status migrated = MigrateSqliteStore(**db); !migrated) return migrated.failure();
+  return std::unique_ptr<StoreDb>(std::move(*db));
+}
+
+// Connects to a PostgreSQL store, checks that its tables are ours, and
+// brings them up to date when they are to be written.
+Result<std::unique_ptr<StoreDb>> OpenPostgresStore(const std::string& uri,
+                                                   HarvestStore::Access access) {
+  Result<std::unique_ptr<PostgresDb>> db = PostgresDb::Connect(uri);
+  if (!db) return db.failure();
+  Result<std::int64_t> version = PostgresStoreVersion(**db);
+  if (!version) return version.failure();
+  if (*version > kStoreSchemaVersion) return Fail(NewerSchemaReason(*version));
+  if (*version == 0 && access != HarvestStore::Access::kReadWrite) {
+    return Fail("no store there");
+  }
+  if (access == HarvestStore::Access::kReadOnly) {
+    if (*version < kStoreSchemaVersion) {
+      return Fail("an older store, which cannot be brought up to date read-only");
+    }
+    return std::unique_ptr<StoreDb>(std::move(*db));
+  }
+  if (*version > 0) {
+    // Asked before anything is written, so that a role that may only read
+    // is told so once, and the store stays as it was.
+    Result<std::int64_t> writable = (*db)->QueryInt(
+        "SELECT count(*) FROM (VALUES ('runs'), ('run_domains'), ('pages')) t(name) "
+        "WHERE has_table_privilege(name, 'INSERT') AND has_table_privilege(name, 'UPDATE')");
+    if (!writable) return writable.failure();
+    if (*writable != 3) return Fail("this role may only read the store: a harvest needs to write");
+  }
+  if (Status migrated = MigratePostgresStore(**db); !migrated) return migrated.failure();
+  return std::unique_ptr<StoreDb>(std::move(*db));
+}
+
+}  // namespace
+
+Result<std::unique_ptr<HarvestStore>> HarvestStore::Open(const std::string& name, Access access,
+                                                         std::chrono::milliseconds commitInterval) {
+  const std::string shown = ShownStoreName(name);
+  Result<std::unique_ptr<StoreDb>> db =
+      IsPostgresName(name) ? OpenPostgresStore(name, access) : OpenSqliteStore(name, access);
+  if (!db) return Fail(shown + ": " + db.reason());
+  std::unique_ptr<HarvestStore> store(new HarvestStore(shown, std::move(*db), commitInterval));
+  if (access != Access::kReadOnly) {
+    if (Status prepared = store->PrepareWrites(); !prepared) {
+      return Fail(shown + ": " + prepared.reason());
+    }
   }
   return store;
 }
 
 HarvestStore::~HarvestStore() { (void)Commit(); }
 
-Status HarvestStore::Prepared() {
-  Result<SqliteStatement> statement = db_.Prepare(
-      "INSERT OR REPLACE INTO pages (run, position, page, read_ms, http_status, "
+Status HarvestStore::PrepareWrites() {
+  Result<std::unique_ptr<StoreStatement>> statement = db_->Prepare(
+      "INSERT INTO pages (run, position, page, read_ms, http_status, "
       "failure, tries, further_pages, keyword_count, keywords) "
-      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
+      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10) "
+      "ON CONFLICT (run, position, page) DO UPDATE SET read_ms = excluded.read_ms, "
+      "http_status = excluded.http_status, failure = excluded.failure, "
+      "tries = excluded.tries, further_pages = excluded.further_pages, "
+      "keyword_count = excluded.keyword_count, keywords = excluded.keywords");
   if (!statement) return statement.failure();
   insertPage_ = std::move(*statement);
   return {};
 }
 
 Status HarvestStore::Broken(Failure failure) {
-  if (db_.InTransaction()) (void)db_.Exec("ROLLBACK");
+  if (db_->InTransaction()) (void)db_->Exec("ROLLBACK");
   batch_.clear();
   broken_ = failure;
   return failure;
@@ -146,90 +199,94 @@ Status HarvestStore::Broken(Failure failure) {
 Result<std::int64_t> HarvestStore::BeginRun(const RunIdentity& run) {
   if (broken_) return *broken_;
   if (Status committed = Commit(); !committed) return committed.failure();
-  if (Status begun = db_.Exec("BEGIN IMMEDIATE"); !begun) return begun.failure();
-  const auto rollBack = [this](Failure failure) -> Result<std::int64_t> {
-    (void)db_.Exec("ROLLBACK");
-    return failure;
-  };
-  Result<SqliteStatement> insert = db_.Prepare(
+  Result<WriteTransaction> transaction = WriteTransaction::Begin(*db_);
+  if (!transaction) return transaction.failure();
+  Result<std::unique_ptr<StoreStatement>> insert = db_->Prepare(
       "INSERT INTO runs (started_ms, program, rank_host, keyword_host, options, list_digest, "
-      "options_digest) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
-  if (!insert) return rollBack(insert.failure());
-  insert->Bind(1, NowMs())
+      "options_digest, output_unique) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8) RETURNING id");
+  if (!insert) return insert.failure();
+  (*insert)
+      ->Bind(1, NowMs())
       .BindText(2, run.program)
       .BindText(3, run.hosts.rankHost)
       .BindText(4, run.hosts.keywordHost)
       .BindText(5, run.options)
       .BindText(6, ListDigest(run.domains))
-      .BindText(7, TextDigest(run.options));
-  if (Status s = insert->Run(); !s) return rollBack(s.failure());
-  const std::int64_t id = db_.LastInsertRowId();
-  Result<SqliteStatement> domain =
-      db_.Prepare("INSERT INTO run_domains (run, position, domain) VALUES (?1, ?2, ?3)");
-  if (!domain) return rollBack(domain.failure());
+      .BindText(7, TextDigest(run.options))
+      .Bind(8, run.unique ? 1 : 0);
+  std::int64_t id = 0;
+  const Status inserted = EachRow(**insert, [&id](const StoreStatement& row) -> Status {
+    id = row.Int(0);
+    return {};
+  });
+  if (!inserted) return inserted.failure();
+  Result<std::unique_ptr<StoreStatement>> domain =
+      db_->Prepare("INSERT INTO run_domains (run, position, domain) VALUES (?1, ?2, ?3)");
+  if (!domain) return domain.failure();
   for (std::size_t i = 0; i < run.domains.size(); ++i) {
-    domain->Bind(1, id).Bind(2, static_cast<std::int64_t>(i)).BindBlob(3, run.domains[i]);
-    if (Status s = domain->Run(); !s) return rollBack(s.failure());
+    (*domain)->Bind(1, id).Bind(2, static_cast<std::int64_t>(i)).BindBlob(3, run.domains[i]);
+    if (Status s = (*domain)->Run(); !s) return s.failure();
   }
-  if (Status committed = db_.Exec("COMMIT"); !committed) return rollBack(committed.failure());
+  if (Status committed = transaction->Commit(); !committed) return committed.failure();
   return id;
 }
 
 Result<std::optional<std::int64_t>> HarvestStore::FindUnfinishedRun(const RunIdentity& run) {
-  Result<SqliteStatement> candidates = db_.Prepare(
+  Result<std::unique_ptr<StoreStatement>> candidates = db_->Prepare(
       "SELECT id FROM runs WHERE list_digest = ?1 AND options_digest = ?2 AND finished = 0 "
       "AND program = ?3 AND options = ?4 AND rank_host = ?5 AND keyword_host = ?6 "
       "ORDER BY id DESC");
   if (!candidates) return candidates.failure();
-  candidates->BindText(1, ListDigest(run.domains))
+  (*candidates)
+      ->BindText(1, ListDigest(run.domains))
       .BindText(2, TextDigest(run.options))
       .BindText(3, run.program)
       .BindText(4, run.options)
       .BindText(5, run.hosts.rankHost)
       .BindText(6, run.hosts.keywordHost);
-  Result<SqliteStatement> list =
-      db_.Prepare("SELECT domain FROM run_domains WHERE run = ?1 ORDER BY position");
+  Result<std::unique_ptr<StoreStatement>> list =
+      db_->Prepare("SELECT domain FROM run_domains WHERE run = ?1 ORDER BY position");
   if (!list) return list.failure();
-  for (;;) {
-    Result<bool> row = candidates->Step();
-    if (!row) return row.failure();
-    if (!*row) return std::optional<std::int64_t>();
-    const std::int64_t id = candidates->Int(0);
+  std::vector<std::int64_t> ids;
+  const Status listed = EachRow(**candidates, [&ids](const StoreStatement& row) -> Status {
+    ids.push_back(row.Int(0));
+    return {};
+  });
+  if (!listed) return listed.failure();
+  for (const std::int64_t id : ids) {
     // The digest only narrows the search: the list itself must be the same.
-    list->Bind(1, id);
+    (*list)->Bind(1, id);
     std::size_t i = 0;
     bool same = true;
-    for (;;) {
-      Result<bool> domain = list->Step();
-      if (!domain) return domain.failure();
-      if (!*domain) break;
-      if (i >= run.domains.size() || list->Bytes(0) != run.domains[i]) same = false;
+    const Status compared = EachRow(**list, [&](const StoreStatement& row) -> Status {
+      if (i >= run.domains.size() || row.Bytes(0) != run.domains[i]) same = false;
       ++i;
-    }
-    list->Reset();
+      return {};
+    });
+    if (!compared) return compared.failure();
     if (same && i == run.domains.size()) return std::optional<std::int64_t>(id);
   }
+  return std::optional<std::int64_t>();
 }
 
 Result<std::map<std::pair<std::size_t, int>, PageResult>> HarvestStore::ReadPages(
     std::int64_t run) {
   std::map<std::pair<std::size_t, int>, PageResult> pages;
-  Result<SqliteStatement> read = db_.Prepare(
+  Result<std::unique_ptr<StoreStatement>> read = db_->Prepare(
       "SELECT position, page, further_pages, tries, keywords FROM pages "
       "WHERE run = ?1 AND failure = ''");
   if (!read) return read.failure();
-  read->Bind(1, run);
-  for (;;) {
-    Result<bool> row = read->Step();
-    if (!row) return row.failure();
-    if (!*row) return pages;
-    PageResult& page =
-        pages[{static_cast<std::size_t>(read->Int(0)), static_cast<int>(read->Int(1))}];
-    page.request.page = static_cast<int>(read->Int(1));
-    page.furtherPages = static_cast<int>(read->Int(2));
-    page.tries = static_cast<int>(read->Int(3));
-    page.keywords = UnpackKeywords(read->Bytes(4));
-  }
+  (*read)->Bind(1, run);
+  const Status all = EachRow(**read, [&pages](const StoreStatement& row) -> Status {
+    PageResult& page = pages[{static_cast<std::size_t>(row.Int(0)), static_cast<int>(row.Int(1))}];
+    page.request.page = static_cast<int>(row.Int(1));
+    page.furtherPages = static_cast<int>(row.Int(2));
+    page.tries = static_cast<int>(row.Int(3));
+    page.keywords = UnpackKeywords(row.Bytes(4));
+    return {};
+  });
+  if (!all) return all.failure();
+  return pages;
 }
 
 Status HarvestStore::RecordPage(std::int64_t run, std::size_t position, const PageResult& page,
@@ -247,15 +304,14 @@ Status HarvestStore::CommitIfDue() {
   return Commit();
 }
 
-Status HarvestStore::Commit() {
-  if (broken_) return *broken_;
-  if (batch_.empty()) return {};
+Status HarvestStore::WriteBatch() {
   // The batch waits in memory and goes in one short transaction: holding
   // the write lock between pages would starve another program writing the
   // same store.
-  if (Status begun = db_.Exec("BEGIN IMMEDIATE"); !begun) return Broken(begun.failure());
+  Result<WriteTransaction> transaction = WriteTransaction::Begin(*db_);
+  if (!transaction) return transaction.failure();
   for (const WaitingPage& page : batch_) {
-    insertPage_.Bind(1, page.run)
+    insertPage_->Bind(1, page.run)
         .Bind(2, static_cast<std::int64_t>(page.position))
         .Bind(3, page.number)
         .Bind(4, page.readMs)
@@ -265,19 +321,37 @@ Status HarvestStore::Commit() {
         .Bind(8, page.furtherPages)
         .Bind(9, page.keywordCount)
         .BindBlob(10, page.keywords);
-    if (Status s = insertPage_.Run(); !s) return Broken(s.failure());
+    if (Status s = insertPage_->Run(); !s) {
+      insertPage_->Reset();
+      return s;
+    }
   }
-  if (Status committed = db_.Exec("COMMIT"); !committed) return Broken(committed.failure());
+  return transaction->Commit();
+}
+
+Status HarvestStore::Commit() {
+  if (broken_) return *broken_;
+  if (batch_.empty()) return {};
+  Status written = WriteBatch();
+  // A server that restarts is waited for, and the batch written again whole.
+  if (!written && db_->Reconnected(kReconnectBound)) written = WriteBatch();
+  if (!written) return Broken(written.failure());
   batch_.clear();
   return {};
 }
 
-Status HarvestStore::EndRun(std::int64_t run, bool finished) {
+Status HarvestStore::EndRun(std::int64_t run, RunEnd end) {
   if (Status committed = Commit(); !committed) return committed;
-  Result<SqliteStatement> end =
-      db_.Prepare("UPDATE runs SET ended_ms = ?2, finished = ?3 WHERE id = ?1");
-  if (!end) return Broken(end.failure());
-  end->Bind(1, run).Bind(2, NowMs()).Bind(3, finished ? 1 : 0);
-  if (Status s = end->Run(); !s) return Broken(s.failure());
+  Result<std::unique_ptr<StoreStatement>> update =
+      db_->Prepare("UPDATE runs SET ended_ms = ?2, walked = ?3, finished = ?4 WHERE id = ?1");
+  if (!update) return Broken(update.failure());
+  (*update)
+      ->Bind(1, run)
+      .Bind(2, NowMs())
+      .Bind(3, end == RunEnd::kStopped ? 0 : 1)
+      .Bind(4, end == RunEnd::kFinished ? 1 : 0);
+  Status s = (*update)->Run();
+  if (!s && db_->Reconnected(kReconnectBound)) s = (*update)->Run();
+  if (!s) return Broken(s.failure());
   return {};
 }

@@ -1,7 +1,10 @@
-// The harvest store: an SQLite file that keeps every run of either program,
-// each page as it is read and its keywords in page order, so that a run can
-// be resumed after any stop and later runs can be compared with earlier ones
-// (store/store_queries.h). The tables are in store/store_schema.h.
+// The harvest store: an SQLite file, or a PostgreSQL database a team
+// shares, that keeps every run of either program, each page as it is read
+// and its keywords in page order, so that a run can be resumed after any
+// stop and later runs can be compared with earlier ones
+// (store/store_queries.h). The tables are in store/store_schema.h. The
+// store's name chooses the engine: a libpq URI (postgresql://... or
+// postgres://...) is PostgreSQL, anything else a file path.
 //
 // What a kill can cost. Pages are written in batches: recorded pages wait
 // in memory, and the batch goes to the file in one short transaction once
@@ -13,6 +16,10 @@
 // committed, and a power loss or system crash may also lose the last
 // batches committed before it. The file is consistent either way: a batch
 // is there whole or not at all.
+//
+// On PostgreSQL a committed batch is as durable as the server makes it; a
+// connection lost while a batch is written is tried again for up to 30 s,
+// and the batch written then, so a server restart loses nothing.
 //
 // Two programs may write one store at once: each waits up to the busy
 // time-out (10 s) for the other's batch, which holds the lock only while it
@@ -37,7 +44,7 @@
 #include "base/result.h"
 #include "harvest/page_reader.h"
 #include "harvest/service_hosts.h"
-#include "store/sqlite_db.h"
+#include "store/store_db.h"
 
 inline constexpr char kProgramCli[] = "cli";
 inline constexpr char kProgramWindow[] = "window";
@@ -49,7 +56,13 @@ struct RunIdentity {
   ServiceHosts hosts;
   std::vector<Text> domains;  // as the engine requests them, in list order
   std::string options;        // the output-changing options as text; "" for none
+  bool unique = false;        // the output keeps each keyword once (--unique)
 };
+
+// How a run ended: stopped before the end of its list (interrupted, or its
+// output or store failed); walked (every domain of the list went through,
+// some pages failed); finished (every page was read).
+enum class RunEnd { kStopped, kWalked, kFinished };
 
 // A hex digest of a domain list or an options text (FNV-1a, 64 bits). It
 // finds candidate runs quickly; a resume then checks the list itself.
@@ -58,23 +71,27 @@ std::string TextDigest(const std::string& text);
 
 class HarvestStore {
  public:
-  enum class Access { kReadWrite, kReadOnly };
+  // kWriteExisting writes to a store that is there and never makes one.
+  enum class Access { kReadWrite, kWriteExisting, kReadOnly };
 
-  // Opens the store at path. kReadWrite makes the file (and its folders)
-  // when it does not exist and brings an older schema up to date;
-  // kReadOnly neither writes nor makes anything. Fails, naming path and
-  // leaving the file as it was, when it is a folder, not a database,
-  // another program's database, corrupt, or of a newer schema; kReadOnly
-  // also fails on a missing file. commitInterval: the age of a batch's
-  // first page at which it is committed (0: every page at once).
+  // Opens the store name gives (a file path or a PostgreSQL URI).
+  // kReadWrite makes the file (and its folders), or the tables, when there
+  // is none and brings an older schema up to date; kReadOnly neither writes
+  // nor makes anything. Fails, naming the store without its password and
+  // leaving it as it was, when it is a folder, not a database, another
+  // program's database, corrupt, of a newer schema or out of reach; a
+  // writer also fails on a role that may only read; kReadOnly and
+  // kWriteExisting fail where no store is. commitInterval: the age of a
+  // batch's first page at which it is committed (0: every page at once).
   static Result<std::unique_ptr<HarvestStore>> Open(
-      const std::string& path, Access access,
+      const std::string& name, Access access,
       std::chrono::milliseconds commitInterval = std::chrono::milliseconds(250));
   // Commits what waits; a failure there is lost: call Commit first to learn it.
   ~HarvestStore();
 
+  // The store's name as given, without its password: for every message.
   const std::string& path() const { return path_; }
-  SqliteDb& db() { return db_; }
+  StoreDb& db() { return *db_; }
 
   // Records a new run and its domain list (committed at once); gives its id.
   Result<std::int64_t> BeginRun(const RunIdentity& run);
@@ -93,17 +110,19 @@ class HarvestStore {
   Status CommitIfDue();
   // Commits the batch now.
   Status Commit();
-  // Commits the batch and marks the run ended, finished or not.
-  Status EndRun(std::int64_t run, bool finished);
+  // Commits the batch and marks how the run ended.
+  Status EndRun(std::int64_t run, RunEnd end);
 
  private:
-  HarvestStore(std::string path, SqliteDb db, std::chrono::milliseconds commitInterval)
+  HarvestStore(std::string path, std::unique_ptr<StoreDb> db,
+               std::chrono::milliseconds commitInterval)
       : path_(std::move(path)), db_(std::move(db)), commitInterval_(commitInterval) {}
-  Status Prepared();
+  Status PrepareWrites();
+  Status WriteBatch();
   Status Broken(Failure failure);
 
   std::string path_;
-  SqliteDb db_;
+  std::unique_ptr<StoreDb> db_;
   std::chrono::milliseconds commitInterval_;
   // A page recorded and not yet committed.
   struct WaitingPage {
@@ -121,7 +140,7 @@ class HarvestStore {
   std::vector<WaitingPage> batch_;
   std::chrono::steady_clock::time_point batchStart_;  // when batch_'s first page came
   std::optional<Failure> broken_;
-  SqliteStatement insertPage_;
+  std::unique_ptr<StoreStatement> insertPage_;
 };
 
 // Milliseconds since 1970 (UTC), as the store keeps times.

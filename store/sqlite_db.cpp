@@ -17,14 +17,18 @@ void SqliteStatement::Finalizer::operator()(sqlite3_stmt* statement) const {
   sqlite3_finalize(statement);
 }
 
+void SqliteStatement::Bound(int code) {
+  if (code != SQLITE_OK && !bindFailure_) bindFailure_ = SqliteFailure(db_, code);
+}
+
 SqliteStatement& SqliteStatement::Bind(int i, std::int64_t value) {
-  sqlite3_bind_int64(statement_.get(), i, value);
+  Bound(sqlite3_bind_int64(statement_.get(), i, value));
   return *this;
 }
 
 SqliteStatement& SqliteStatement::BindText(int i, std::string_view value) {
-  sqlite3_bind_text(statement_.get(), i, value.data(), static_cast<int>(value.size()),
-                    SQLITE_TRANSIENT);
+  Bound(sqlite3_bind_text(statement_.get(), i, value.data(), static_cast<int>(value.size()),
+                          SQLITE_TRANSIENT));
   return *this;
 }
 
@@ -32,17 +36,13 @@ SqliteStatement& SqliteStatement::BindBlob(int i, std::string_view value) {
   // A zero-length blob stays a blob, not NULL: sqlite3_bind_blob with a null
   // pointer would bind NULL.
   static const char kNothing = 0;
-  sqlite3_bind_blob(statement_.get(), i, value.empty() ? &kNothing : value.data(),
-                    static_cast<int>(value.size()), SQLITE_TRANSIENT);
-  return *this;
-}
-
-SqliteStatement& SqliteStatement::BindNull(int i) {
-  sqlite3_bind_null(statement_.get(), i);
+  Bound(sqlite3_bind_blob(statement_.get(), i, value.empty() ? &kNothing : value.data(),
+                          static_cast<int>(value.size()), SQLITE_TRANSIENT));
   return *this;
 }
 
 Result<bool> SqliteStatement::Step() {
+  if (bindFailure_) return *bindFailure_;
   const int code = sqlite3_step(statement_.get());
   if (code == SQLITE_ROW) return true;
   if (code == SQLITE_DONE) return false;
@@ -51,19 +51,10 @@ Result<bool> SqliteStatement::Step() {
   return failure;
 }
 
-Status SqliteStatement::Run() {
-  for (;;) {
-    Result<bool> row = Step();
-    if (!row) return row.failure();
-    if (!*row) break;
-  }
-  Reset();
-  return {};
-}
-
 void SqliteStatement::Reset() {
   sqlite3_reset(statement_.get());
   sqlite3_clear_bindings(statement_.get());
+  bindFailure_.reset();
 }
 
 std::int64_t SqliteStatement::Int(int column) const {
@@ -83,8 +74,8 @@ bool SqliteStatement::IsNull(int column) const {
 
 void SqliteDb::Closer::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
 
-Result<SqliteDb> SqliteDb::Open(const std::string& path, bool readOnly, bool create,
-                                bool immutable) {
+Result<std::unique_ptr<SqliteDb>> SqliteDb::Open(const std::string& path, bool readOnly,
+                                                 bool create, bool immutable) {
   sqlite3* raw = nullptr;
   int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
   if (create && !readOnly) flags |= SQLITE_OPEN_CREATE;
@@ -106,7 +97,7 @@ Result<SqliteDb> SqliteDb::Open(const std::string& path, bool readOnly, bool cre
     flags |= SQLITE_OPEN_URI;
   }
   const int code = sqlite3_open_v2(name.c_str(), &raw, flags | SQLITE_OPEN_NOMUTEX, nullptr);
-  SqliteDb db(raw);
+  std::unique_ptr<SqliteDb> db(new SqliteDb(raw));
   if (code != SQLITE_OK) {
     return Fail(raw ? sqlite3_errmsg(raw) : sqlite3_errstr(code));
   }
@@ -120,7 +111,7 @@ Status SqliteDb::Exec(const std::string& sql) {
   return {};
 }
 
-Result<SqliteStatement> SqliteDb::Prepare(std::string_view sql) {
+Result<std::unique_ptr<StoreStatement>> SqliteDb::Prepare(std::string_view sql) {
   sqlite3_stmt* statement = nullptr;
   const int code = sqlite3_prepare_v3(db_.get(), sql.data(), static_cast<int>(sql.size()),
                                       SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
@@ -128,20 +119,11 @@ Result<SqliteStatement> SqliteDb::Prepare(std::string_view sql) {
     sqlite3_finalize(statement);
     return SqliteFailure(db_.get(), code);
   }
-  return SqliteStatement(statement, db_.get());
+  return std::unique_ptr<StoreStatement>(new SqliteStatement(statement, db_.get()));
 }
 
-Result<std::int64_t> SqliteDb::QueryInt(const std::string& sql) {
-  Result<SqliteStatement> statement = Prepare(sql);
-  if (!statement) return statement.failure();
-  Result<bool> row = statement->Step();
-  if (!row) return row.failure();
-  if (!*row) return Fail("no row from " + sql);
-  return statement->Int(0);
-}
+Status SqliteDb::BeginWrite() { return Exec("BEGIN IMMEDIATE"); }
 
 void SqliteDb::SetBusyTimeout(int milliseconds) { sqlite3_busy_timeout(db_.get(), milliseconds); }
-
-std::int64_t SqliteDb::LastInsertRowId() const { return sqlite3_last_insert_rowid(db_.get()); }
 
 bool SqliteDb::InTransaction() const { return sqlite3_get_autocommit(db_.get()) == 0; }

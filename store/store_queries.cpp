@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "harvest/domain_walk.h"
 #include "harvest/shown_keywords.h"
 
 namespace {
@@ -14,14 +15,14 @@ constexpr std::int64_t kAllPositions = std::numeric_limits<std::int64_t>::max();
 
 const char kRunColumns[] =
     "SELECT r.id, r.started_ms, r.ended_ms, r.finished, r.program, r.rank_host, r.keyword_host, "
-    "r.options, "
+    "r.options, r.walked, r.output_unique, "
     "(SELECT count(*) FROM run_domains d WHERE d.run = r.id), "
     "(SELECT count(*) FROM pages p WHERE p.run = r.id AND p.failure = ''), "
     "(SELECT count(*) FROM pages p WHERE p.run = r.id AND p.failure <> ''), "
     "(SELECT coalesce(sum(p.keyword_count), 0) FROM pages p WHERE p.run = r.id) "
     "FROM runs r ";
 
-RunSummary SummaryOf(const SqliteStatement& row) {
+RunSummary SummaryOf(const StoreStatement& row) {
   RunSummary run;
   run.id = row.Int(0);
   run.startedMs = row.Int(1);
@@ -31,61 +32,78 @@ RunSummary SummaryOf(const SqliteStatement& row) {
   run.hosts.rankHost = row.Bytes(5);
   run.hosts.keywordHost = row.Bytes(6);
   run.options = row.Bytes(7);
-  run.domains = row.Int(8);
-  run.pagesRead = row.Int(9);
-  run.pagesFailed = row.Int(10);
-  run.keywords = row.Int(11);
+  run.walked = row.Int(8) != 0;
+  run.unique = row.Int(9) != 0;
+  run.domains = row.Int(10);
+  run.pagesRead = row.Int(11);
+  run.pagesFailed = row.Int(12);
+  run.keywords = row.Int(13);
   return run;
 }
 
 // The harvests of run at places first..last, in place order.
 Result<std::vector<DomainHarvest>> HarvestsAt(HarvestStore& store, std::int64_t run,
                                               std::int64_t first, std::int64_t last) {
-  Result<SqliteStatement> domains = store.db().Prepare(
+  Result<std::unique_ptr<StoreStatement>> domains = store.db().Prepare(
       "SELECT position FROM run_domains WHERE run = ?1 AND position BETWEEN ?2 AND ?3 "
       "ORDER BY position");
-  Result<SqliteStatement> pages = store.db().Prepare(
-      "SELECT position, page, failure = '', further_pages, keywords FROM pages "
-      "WHERE run = ?1 AND position BETWEEN ?2 AND ?3 ORDER BY position, page");
+  Result<std::unique_ptr<StoreStatement>> pages = store.db().Prepare(
+      "SELECT position, page, CASE WHEN failure = '' THEN 1 ELSE 0 END, further_pages, "
+      "keywords FROM pages WHERE run = ?1 AND position BETWEEN ?2 AND ?3 "
+      "ORDER BY position, page");
   if (!domains) return domains.failure();
   if (!pages) return pages.failure();
-  domains->Bind(1, run).Bind(2, first).Bind(3, last);
-  pages->Bind(1, run).Bind(2, first).Bind(3, last);
+  (*domains)->Bind(1, run).Bind(2, first).Bind(3, last);
+  (*pages)->Bind(1, run).Bind(2, first).Bind(3, last);
 
   std::vector<DomainHarvest> harvests;
   std::map<std::int64_t, std::size_t> index;  // place -> harvests[i]
-  for (;;) {
-    Result<bool> row = domains->Step();
-    if (!row) return row.failure();
-    if (!*row) break;
-    index.emplace(domains->Int(0), harvests.size());
-    harvests.push_back({run, static_cast<std::size_t>(domains->Int(0)), false, {}});
-  }
-  // Complete: page 1 read, and as many pages read as it announced. Keywords
-  // go through the shown rule a page at a time, as the writer takes them.
+  const Status listed = EachRow(**domains, [&](const StoreStatement& row) -> Status {
+    index.emplace(row.Int(0), harvests.size());
+    harvests.push_back({run, static_cast<std::size_t>(row.Int(0)), false, {}});
+    return {};
+  });
+  if (!listed) return listed.failure();
+  // Complete: page 1 read, and every page up to the walk's last read.
+  // Keywords go through the shown rule a page at a time, as the writer
+  // takes them.
   std::vector<int> readPages(harvests.size(), 0);
   std::vector<int> wantedPages(harvests.size(), -1);
-  for (;;) {
-    Result<bool> row = pages->Step();
-    if (!row) return row.failure();
-    if (!*row) break;
-    const auto at = index.find(pages->Int(0));
-    if (at == index.end()) continue;
-    if (pages->Int(2) != 0) {
+  const Status read = EachRow(**pages, [&](const StoreStatement& row) -> Status {
+    const auto at = index.find(row.Int(0));
+    if (at == index.end()) return {};
+    if (row.Int(2) != 0) {
       ++readPages[at->second];
-      if (pages->Int(1) == 1) {
-        wantedPages[at->second] = 1 + static_cast<int>(std::max<std::int64_t>(0, pages->Int(3)));
+      if (row.Int(1) == 1) {
+        PageResult firstPage;
+        firstPage.furtherPages = static_cast<int>(row.Int(3));
+        wantedPages[at->second] = LastPageOfWalk(firstPage);
       }
     }
     std::vector<std::string>& keywords = harvests[at->second].keywords;
-    for (std::string& shown : ShownJoinedKeywords(pages->Bytes(4))) {
+    for (std::string& shown : ShownJoinedKeywords(row.Bytes(4))) {
       keywords.push_back(std::move(shown));
     }
-  }
+    return {};
+  });
+  if (!read) return read.failure();
   for (std::size_t i = 0; i < harvests.size(); ++i) {
     harvests[i].complete = readPages[i] == wantedPages[i];
   }
   return harvests;
+}
+
+// The one row of statement, when it gives one.
+template <class T>
+Result<std::optional<T>> OneRow(StoreStatement& statement,
+                                const std::function<T(const StoreStatement&)>& take) {
+  std::optional<T> value;
+  const Status read = EachRow(statement, [&](const StoreStatement& row) -> Status {
+    if (!value) value = take(row);
+    return {};
+  });
+  if (!read) return read.failure();
+  return value;
 }
 
 // Each shown keyword once, in order of first appearance.
@@ -101,78 +119,72 @@ std::vector<const std::string*> Distinct(const std::vector<std::string>& keyword
 }  // namespace
 
 Result<std::vector<RunSummary>> ListRuns(HarvestStore& store) {
-  Result<SqliteStatement> runs = store.db().Prepare(std::string(kRunColumns) + "ORDER BY r.id");
+  Result<std::unique_ptr<StoreStatement>> runs =
+      store.db().Prepare(std::string(kRunColumns) + "ORDER BY r.id");
   if (!runs) return runs.failure();
   std::vector<RunSummary> summaries;
-  for (;;) {
-    Result<bool> row = runs->Step();
-    if (!row) return row.failure();
-    if (!*row) return summaries;
-    summaries.push_back(SummaryOf(*runs));
-  }
+  const Status read = EachRow(**runs, [&](const StoreStatement& row) -> Status {
+    summaries.push_back(SummaryOf(row));
+    return {};
+  });
+  if (!read) return read.failure();
+  return summaries;
 }
 
 Result<std::optional<RunSummary>> FindRun(HarvestStore& store, std::int64_t run) {
-  Result<SqliteStatement> found = store.db().Prepare(std::string(kRunColumns) + "WHERE r.id = ?1");
+  Result<std::unique_ptr<StoreStatement>> found =
+      store.db().Prepare(std::string(kRunColumns) + "WHERE r.id = ?1");
   if (!found) return found.failure();
-  found->Bind(1, run);
-  Result<bool> row = found->Step();
-  if (!row) return row.failure();
-  if (!*row) return std::optional<RunSummary>();
-  return std::optional<RunSummary>(SummaryOf(*found));
+  (*found)->Bind(1, run);
+  return OneRow<RunSummary>(**found, SummaryOf);
 }
 
-Result<std::optional<std::int64_t>> NewestFinishedRun(HarvestStore& store,
-                                                      std::optional<std::int64_t> before) {
-  Result<SqliteStatement> newest = store.db().Prepare(
-      "SELECT id FROM runs WHERE finished = 1 AND id < ?1 ORDER BY id DESC LIMIT 1");
+Result<std::optional<std::int64_t>> NewestWalkedRun(HarvestStore& store,
+                                                    std::optional<std::int64_t> before) {
+  Result<std::unique_ptr<StoreStatement>> newest = store.db().Prepare(
+      "SELECT id FROM runs WHERE walked = 1 AND id < ?1 ORDER BY id DESC LIMIT 1");
   if (!newest) return newest.failure();
-  newest->Bind(1, before.value_or(std::numeric_limits<std::int64_t>::max()));
-  Result<bool> row = newest->Step();
-  if (!row) return row.failure();
-  if (!*row) return std::optional<std::int64_t>();
-  return std::optional<std::int64_t>(newest->Int(0));
+  (*newest)->Bind(1, before.value_or(std::numeric_limits<std::int64_t>::max()));
+  return OneRow<std::int64_t>(**newest, [](const StoreStatement& row) { return row.Int(0); });
 }
 
 Result<std::vector<Text>> RunDomains(HarvestStore& store, std::int64_t run) {
-  Result<SqliteStatement> list =
+  Result<std::unique_ptr<StoreStatement>> list =
       store.db().Prepare("SELECT domain FROM run_domains WHERE run = ?1 ORDER BY position");
   if (!list) return list.failure();
-  list->Bind(1, run);
+  (*list)->Bind(1, run);
   std::vector<Text> domains;
-  for (;;) {
-    Result<bool> row = list->Step();
-    if (!row) return row.failure();
-    if (!*row) return domains;
-    domains.push_back(list->Bytes(0));
-  }
+  const Status read = EachRow(**list, [&](const StoreStatement& row) -> Status {
+    domains.push_back(row.Bytes(0));
+    return {};
+  });
+  if (!read) return read.failure();
+  return domains;
 }
 
 Status ForEachStoredPage(HarvestStore& store, std::int64_t run,
                          const std::function<void(StoredPage&&)>& onPage) {
-  Result<SqliteStatement> pages = store.db().Prepare(
+  Result<std::unique_ptr<StoreStatement>> pages = store.db().Prepare(
       "SELECT p.position, p.page, p.read_ms, p.http_status, p.failure, p.tries, "
       "p.further_pages, d.domain, p.keywords FROM pages p JOIN run_domains d "
       "ON d.run = p.run AND d.position = p.position WHERE p.run = ?1 "
       "ORDER BY p.position, p.page");
   if (!pages) return pages.failure();
-  pages->Bind(1, run);
-  for (;;) {
-    Result<bool> row = pages->Step();
-    if (!row) return row.failure();
-    if (!*row) return {};
+  (*pages)->Bind(1, run);
+  return EachRow(**pages, [&](const StoreStatement& row) -> Status {
     StoredPage stored;
-    stored.position = static_cast<std::size_t>(pages->Int(0));
-    stored.readMs = pages->Int(2);
-    stored.httpStatus = static_cast<int>(pages->Int(3));
-    stored.page.request.domain = pages->Bytes(7);
-    stored.page.request.page = static_cast<int>(pages->Int(1));
-    stored.page.failure = pages->Bytes(4);
-    stored.page.tries = static_cast<int>(pages->Int(5));
-    stored.page.furtherPages = static_cast<int>(pages->Int(6));
-    stored.page.keywords = UnpackKeywords(pages->Bytes(8));
+    stored.position = static_cast<std::size_t>(row.Int(0));
+    stored.readMs = row.Int(2);
+    stored.httpStatus = static_cast<int>(row.Int(3));
+    stored.page.request.domain = row.Bytes(7);
+    stored.page.request.page = static_cast<int>(row.Int(1));
+    stored.page.failure = row.Bytes(4);
+    stored.page.tries = static_cast<int>(row.Int(5));
+    stored.page.furtherPages = static_cast<int>(row.Int(6));
+    stored.page.keywords = UnpackKeywords(row.Bytes(8));
     onPage(std::move(stored));
-  }
+    return {};
+  });
 }
 
 Result<std::vector<DomainHarvest>> RunHarvests(HarvestStore& store, std::int64_t run) {
@@ -180,21 +192,24 @@ Result<std::vector<DomainHarvest>> RunHarvests(HarvestStore& store, std::int64_t
 }
 
 Result<std::optional<DomainHarvest>> NewestHarvest(HarvestStore& store, const Text& domain) {
-  Result<SqliteStatement> places = store.db().Prepare(
+  Result<std::unique_ptr<StoreStatement>> places = store.db().Prepare(
       "SELECT run, position FROM run_domains WHERE domain = ?1 ORDER BY run DESC, position");
   if (!places) return places.failure();
-  places->BindBlob(1, domain);
-  for (;;) {
-    Result<bool> row = places->Step();
-    if (!row) return row.failure();
-    if (!*row) return std::optional<DomainHarvest>();
-    Result<std::vector<DomainHarvest>> harvest =
-        HarvestsAt(store, places->Int(0), places->Int(1), places->Int(1));
+  (*places)->BindBlob(1, domain);
+  std::vector<std::pair<std::int64_t, std::int64_t>> found;
+  const Status read = EachRow(**places, [&](const StoreStatement& row) -> Status {
+    found.emplace_back(row.Int(0), row.Int(1));
+    return {};
+  });
+  if (!read) return read.failure();
+  for (const auto& [run, position] : found) {
+    Result<std::vector<DomainHarvest>> harvest = HarvestsAt(store, run, position, position);
     if (!harvest) return harvest.failure();
     if (!harvest->empty() && harvest->front().complete) {
       return std::optional<DomainHarvest>(std::move(harvest->front()));
     }
   }
+  return std::optional<DomainHarvest>();
 }
 
 KeywordChanges CompareHarvests(const DomainHarvest& from, const DomainHarvest& to) {
@@ -250,7 +265,7 @@ Result<std::vector<DomainChanges>> ChangesBetween(
   } else {
     std::optional<std::int64_t> before = to;
     while (fromPlace.size() < toPlace.size()) {
-      Result<std::optional<std::int64_t>> earlier = NewestFinishedRun(store, before);
+      Result<std::optional<std::int64_t>> earlier = NewestWalkedRun(store, before);
       if (!earlier) return earlier.failure();
       if (!*earlier) break;
       if (Status loaded = loadFrom(**earlier); !loaded) return loaded.failure();

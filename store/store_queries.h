@@ -9,8 +9,9 @@
 // without failure; only complete harvests are compared, so a page that
 // failed never makes its keywords look lost.
 //
-// Every function reads through the store's connection and fails with
-// SQLite's reason; none writes. Not thread-safe, as the store.
+// Every function reads through the store's connection and fails with the
+// engine's reason; none writes. The SQL is the same for both engines, so
+// they give the same answers. Not thread-safe, as the store.
 #ifndef RUZIDUZ_STORE_STORE_QUERIES_H_
 #define RUZIDUZ_STORE_STORE_QUERIES_H_
 
@@ -26,7 +27,9 @@ struct RunSummary {
   std::int64_t id = 0;
   std::int64_t startedMs = 0;
   std::optional<std::int64_t> endedMs;  // none while running or after a kill
+  bool walked = false;                  // the whole list went through, failures included
   bool finished = false;                // every page was read
+  bool unique = false;                  // the output kept each keyword once
   std::string program;                  // kProgramCli or kProgramWindow
   ServiceHosts hosts;
   std::string options;  // the output-changing options as text
@@ -40,9 +43,10 @@ struct RunSummary {
 Result<std::vector<RunSummary>> ListRuns(HarvestStore& store);
 // One run; none when the store has no such run.
 Result<std::optional<RunSummary>> FindRun(HarvestStore& store, std::int64_t run);
-// The newest finished run, and the newest finished run before `before`.
-Result<std::optional<std::int64_t>> NewestFinishedRun(HarvestStore& store,
-                                                      std::optional<std::int64_t> before);
+// The newest run that went through its whole list (failed pages included),
+// or the newest such run before `before`.
+Result<std::optional<std::int64_t>> NewestWalkedRun(HarvestStore& store,
+                                                    std::optional<std::int64_t> before);
 
 // A run's domain list, in order.
 Result<std::vector<Text>> RunDomains(HarvestStore& store, std::int64_t run);
@@ -89,7 +93,7 @@ struct DomainChanges {
   std::int64_t toRun = 0;
   KeywordChanges changes;
 };
-// from: a run, or none for each domain's newest finished run before `to`
+// from: a run, or none for each domain's newest walked run before `to`
 // that covered it. domains: those to report, in that order; empty: every
 // domain of `to` in list order. A domain without a complete harvest in
 // both runs is left out; onMissing, when set, gets each named domain left

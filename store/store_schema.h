@@ -1,44 +1,49 @@
-// The store's tables, and the steps that bring a file of any earlier schema
-// to the current one. The schema's version is the file's user_version (0 for
-// a new, empty file) and its owner is marked by application_id, so that
-// another program's database is never taken for a store.
+// The store's tables, and the steps that bring a database of any earlier
+// schema to the current one, for each engine. The tables, their columns
+// and what each holds are written in the SQL of the steps (store_schema.cpp);
+// both engines hold the same columns under the same names.
 //
-// Version 1 (the first):
-//   runs         one row a run: start and end (milliseconds since 1970, UTC;
-//                end NULL until the run stops, so a killed run keeps none),
-//                finished (1 once every page was read), the program ("cli"
-//                or "window"), the two hosts, the output options as text
-//                ("--tsv --unique"; "" for the window) and digests of the
-//                domain list and of those options
-//   run_domains  the run's domain list: place (from 0) and the domain's
-//                bytes as the engine requests it (GB18030)
-//   pages        one row a page as read: run, place, page number, when it
-//                was read, HTTP status (0: none), failure ("" when read),
-//                tries, the first page's further-page count (-1: none, or a
-//                further page), so a resumed run need not fetch it again,
-//                and the page's keywords: their number, and their GBK bytes
-//                exactly as harvested, in page order, each followed by a
-//                zero byte (a keyword never holds one). One row a page
-//                rather than a row a keyword: a tenth of the rows to write
-//                and to read back, and a smaller file.
-// A page that is read again (a failed page on resume) replaces its row.
+// Versions: 1, the first; 2 adds runs.walked (the run went through its
+// whole list, failures included) and runs.output_unique (--unique as a
+// value rather than in the options text).
+//
+// An SQLite file keeps its version in user_version (0 for a new, empty
+// file) and is marked as ours by application_id, so that another program's
+// database is never taken for a store. A PostgreSQL database keeps both in
+// the one-row table ruziduz_store.
 #ifndef RUZIDUZ_STORE_STORE_SCHEMA_H_
 #define RUZIDUZ_STORE_STORE_SCHEMA_H_
 
-#include "store/sqlite_db.h"
+#include <cstdint>
+#include <string>
 
-inline constexpr int kStoreSchemaVersion = 1;
+#include "store/store_db.h"
+
+inline constexpr int kStoreSchemaVersion = 2;
 // "RZDZ": the application_id of a store.
 inline constexpr int kStoreApplicationId = 0x525A445A;
 
-// The SQL that takes a file from version `from` to from + 1; there is one
-// for each version below kStoreSchemaVersion.
+// The SQL that takes an SQLite file, or a PostgreSQL database, from version
+// `from` to from + 1; there is one for each version below
+// kStoreSchemaVersion, and nullptr past it.
 const char* MigrationStep(int from);
+const char* PostgresMigrationStep(int from);
 
-// Brings db (writable, open in no transaction) from its user_version to
-// kStoreSchemaVersion, all steps in one transaction: either every step is
-// applied or none. Fails when the file's version is newer than this
-// program's, leaving it untouched, or with SQLite's reason.
-Status MigrateStore(SqliteDb& db);
+// The reason given for a store of a schema newer than this program knows.
+std::string NewerSchemaReason(std::int64_t version);
+
+// Brings an SQLite file (writable, open in no transaction) from its
+// user_version to kStoreSchemaVersion, all steps in one transaction: either
+// every step is applied or none. Fails when the file's version is newer than
+// this program's, leaving it untouched, or with SQLite's reason.
+Status MigrateSqliteStore(StoreDb& db);
+
+// What a PostgreSQL database holds of ours: its schema version (0: none of
+// our tables), or a failure when it holds tables of our names that are not
+// ours.
+Result<std::int64_t> PostgresStoreVersion(StoreDb& db);
+// The same as MigrateSqliteStore for a PostgreSQL database; an advisory
+// lock keeps two programs from migrating at once.
+Status MigratePostgresStore(StoreDb& db);
 
 #endif  // RUZIDUZ_STORE_STORE_SCHEMA_H_

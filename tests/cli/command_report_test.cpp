@@ -77,10 +77,10 @@ TEST_F(ReportCommandTest, ReportOpensOfflineAndFindsKeywords) {
 TEST_F(ReportCommandTest, ReportOfARunWhosePagesAllFailed) {
   ASSERT_EQ(Harvest({"error500.test", "reset.test"}).exitCode, 1);
   const std::string html = (folder_ / "report.html").string();
-  // Not finished, so never the default run.
+  // Not finished, but it ran to its end: the default run, its failures marked.
   CliResult result = Run({"report", "--db", Db(), "-o", html});
-  EXPECT_EQ(result.exitCode, 2);
-  EXPECT_NE(result.err.find("no finished run in " + Db()), std::string::npos) << result.err;
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_NE(ReadFile(html).find("<li><b>2</b>pages failed</li>"), std::string::npos);
   result = Run({"report", "--run", "1", "--db", Db(), "-o", html});
   ASSERT_EQ(result.exitCode, 0) << result.err;
   const std::string page = ReadFile(html);

@@ -45,7 +45,7 @@ class StoreCommandTest : public CommandTest {
         page.furtherPages = 0;
         ASSERT_TRUE((*store)->RecordPage(run, i, page, 200));
       }
-      ASSERT_TRUE((*store)->EndRun(run, true));
+      ASSERT_TRUE((*store)->EndRun(run, RunEnd::kFinished));
     }
   }
 };
@@ -248,7 +248,7 @@ TEST_F(StoreCommandTest, RefusedQueries) {
        "ruziduz-cli: no run 9 in " + Db() + "\n"},
       {"changes of a domain in one run only",
        {"changes", "c.com", "--db", Db()},
-       "ruziduz-cli: c.com: no whole harvest in run 2 and a finished run before it\n"},
+       "ruziduz-cli: c.com: no whole harvest in run 2 and a run before it that ran to its end\n"},
       {"runs with an argument",
        {"runs", "1", "--db", Db()},
        "ruziduz-cli: runs takes no argument (\"1\")\n"},
@@ -278,8 +278,8 @@ TEST_F(StoreCommandTest, AStoreThatIsNotOursIsLeftAsItWas) {
     const char* reason;
   } cases[] = {
       {"text", std::string(5000, 't'), "file is not a database"},
-      // user_version (offset 60) 2: a schema this program does not know.
-      {"newer", store.substr(0, 60) + std::string("\0\0\0\x02", 4) + store.substr(64),
+      // user_version (offset 60) 9: a schema this program does not know.
+      {"newer", store.substr(0, 60) + std::string("\0\0\0\x09", 4) + store.substr(64),
        "made by a newer ruziduz"},
       {"corrupt", store.substr(0, 100) + std::string(store.size() - 100, '\x5A'), "malformed"},
   };
@@ -376,10 +376,11 @@ TEST_F(StoreCommandTest, AFullDiskKeepsTheStoreWholeAndTheRunResumes) {
     Result<std::unique_ptr<HarvestStore>> store =
         HarvestStore::Open(db, HarvestStore::Access::kReadOnly);
     ASSERT_TRUE(store) << store.reason();
-    Result<SqliteStatement> check = (*store)->db().Prepare("PRAGMA integrity_check");
+    Result<std::unique_ptr<StoreStatement>> check =
+        (*store)->db().Prepare("PRAGMA integrity_check");
     ASSERT_TRUE(check);
-    ASSERT_TRUE(check->Step());
-    EXPECT_EQ(check->Bytes(0), "ok");
+    ASSERT_TRUE((*check)->Step());
+    EXPECT_EQ((*check)->Bytes(0), "ok");
   }
   // With room again, the run resumes to the whole output.
   ASSERT_EQ(mount(nullptr, disk.c_str(), nullptr, MS_REMOUNT, "size=64m"), 0)

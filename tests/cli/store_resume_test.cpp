@@ -151,6 +151,9 @@ TEST_F(StoreResumeTest, AnInterruptedRunNamesTheLineThatResumesIt) {
   EXPECT_EQ(
       LastLine(interrupted.err),
       "ruziduz-cli: resume with: ruziduz-cli --resume --timeout 60 --utf8 --db " + db + " " + list);
+  // Stopped before the end of its list: never what changes takes by default.
+  EXPECT_EQ(Run({"changes", "--db", db}).err,
+            "ruziduz-cli: no run that ran to its end in " + db + " (name one with --to)\n");
 
   // Resumed (with a shorter time-out and no retries, which are not output
   // options): only the pages in flight at the interruption are asked for
@@ -167,6 +170,9 @@ TEST_F(StoreResumeTest, AnInterruptedRunNamesTheLineThatResumesIt) {
   for (const auto& [target, count] : again) twice += before.count(target) ? 1 : 0;
   EXPECT_EQ(again.count("http://rank.example.com/baidu/hang.test/"), 1u);
   EXPECT_LE(twice, 4) << "more asked again than the four jobs had in flight";
+  // Through its whole list now, hang.test failed: changes compares it.
+  const CliResult changes = Run({"changes", "--db", db, "--tsv"});
+  EXPECT_EQ(changes.exitCode, 0) << changes.err;
 }
 
 TEST_F(StoreResumeTest, FailedPagesAreAskedForAgain) {
@@ -202,6 +208,9 @@ TEST_F(StoreResumeTest, NothingToResume) {
        "ruziduz-cli: --resume: no unfinished run of this list with these hosts and output options "
        "in " +
            db + "\n"},
+      {"a store that is not there, which a resume never makes",
+       {"--resume", "--db", (folder_ / "nosuch" / "nosuch.db").string(), list},
+       "ruziduz-cli: store " + (folder_ / "nosuch" / "nosuch.db").string() + ": no store there\n"},
       {"no store",
        {"--resume", "--no-db", list},
        "ruziduz-cli: options --resume and --no-db exclude each other\nTry 'ruziduz-cli --help'.\n"},
@@ -212,6 +221,7 @@ TEST_F(StoreResumeTest, NothingToResume) {
     EXPECT_EQ(result.err, c.err) << c.name;
     EXPECT_EQ(result.out, "") << c.name;
   }
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "nosuch"));
 }
 
 }  // namespace

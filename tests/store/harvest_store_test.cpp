@@ -72,8 +72,8 @@ TEST_F(StoreTest, AResumeTakesTheNewestUnfinishedRunOfTheSameIdentity) {
   const std::int64_t older = *store->BeginRun(base);
   const std::int64_t newer = *store->BeginRun(base);
   const std::int64_t finished = *store->BeginRun(base);
-  ASSERT_TRUE(store->EndRun(finished, true));
-  ASSERT_TRUE(store->EndRun(older, false));
+  ASSERT_TRUE(store->EndRun(finished, RunEnd::kFinished));
+  ASSERT_TRUE(store->EndRun(older, RunEnd::kStopped));
   ASSERT_NE(older, newer);
 
   RunIdentity otherList = base, otherOrder = base, otherOptions = base, otherHost = base,
@@ -122,7 +122,7 @@ TEST_F(StoreTest, TwoWritersAtOnceBothSucceed) {
     for (int page = 1; page <= kPages && *status; ++page) {
       *status = store->RecordPage(*run, 0, Page(domain, page, {"k1", "k2"}), 200);
     }
-    if (*status) *status = store->EndRun(*run, true);
+    if (*status) *status = store->EndRun(*run, RunEnd::kFinished);
   };
   Status first, second;
   std::thread one(write, "a.com", &first);

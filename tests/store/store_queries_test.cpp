@@ -26,7 +26,7 @@ class StoreQueriesTest : public StoreTest {
     store_ = std::move(*store);
   }
 
-  std::int64_t Script(const std::vector<ScriptedDomain>& domains, bool finished) {
+  std::int64_t Script(const std::vector<ScriptedDomain>& domains, RunEnd end) {
     RunIdentity identity{kProgramCli, {}, {}, ""};
     for (const ScriptedDomain& d : domains) identity.domains.push_back(d.domain);
     const std::int64_t run = *store_->BeginRun(identity);
@@ -40,7 +40,7 @@ class StoreQueriesTest : public StoreTest {
             run, i, Page(d.domain, number, d.pages[p], further, failed ? "HTTP 500" : ""), 200));
       }
     }
-    EXPECT_TRUE(store_->EndRun(run, finished));
+    EXPECT_TRUE(store_->EndRun(run, end));
     return run;
   }
 
@@ -53,14 +53,15 @@ TEST_F(StoreQueriesTest, ChangesBetweenRuns) {
   const std::int64_t first = Script({{"a.com", {{"k1", "k2", "\x80"}, {"k4", "a\r\nb"}}},
                                      {"b.com", {{"x1", "x2"}}},
                                      {"c.com", {{"c1"}}}},
-                                    true);
+                                    RunEnd::kFinished);
   const std::int64_t second = Script({{"a.com", {{"k2", "k5", "k5", "\xA2\xE3"}, {"k6", "a\nb"}}},
                                       {"b.com", {{"x2", "x3"}}},
                                       {"d.com", {{"d1"}}}},
-                                     true);
+                                     RunEnd::kFinished);
   const std::int64_t failed =
-      Script({{"a.com", {{"k2"}, {"k7"}}, {2}}, {"b.com", {{"x9"}}}, {"c.com", {{"c2"}}}}, false);
-  const std::int64_t third = Script({{"c.com", {{"c1", "c3"}}}}, true);
+      Script({{"a.com", {{"k2"}, {"k7"}}, {2}}, {"b.com", {{"x9"}}}, {"c.com", {{"c2"}}}},
+             RunEnd::kStopped);
+  const std::int64_t third = Script({{"c.com", {{"c1", "c3"}}}}, RunEnd::kFinished);
 
   struct Row {
     Text domain;
@@ -126,8 +127,10 @@ TEST_F(StoreQueriesTest, ChangesBetweenRuns) {
 }
 
 TEST_F(StoreQueriesTest, RunsAndTheNewestWholeHarvest) {
-  const std::int64_t first = Script({{"a.com", {{"k1"}, {"k2"}}}}, true);
-  const std::int64_t second = Script({{"a.com", {{"k3"}, {"k4"}}, {2}}}, false);
+  const std::int64_t first = Script({{"a.com", {{"k1"}, {"k2"}}}}, RunEnd::kFinished);
+  // Through its whole list, one page failed: the newest run that ran to
+  // its end, though not finished.
+  const std::int64_t second = Script({{"a.com", {{"k3"}, {"k4"}}, {2}}}, RunEnd::kWalked);
   Result<std::vector<RunSummary>> runs = ListRuns(*store_);
   ASSERT_TRUE(runs) << runs.reason();
   ASSERT_EQ(runs->size(), 2u);
@@ -137,8 +140,10 @@ TEST_F(StoreQueriesTest, RunsAndTheNewestWholeHarvest) {
   EXPECT_EQ((*runs)[1].pagesFailed, 1);
   EXPECT_EQ((*runs)[1].keywords, 2);
   EXPECT_FALSE((*runs)[1].finished);
-  EXPECT_EQ(*NewestFinishedRun(*store_, std::nullopt), first);
-  EXPECT_EQ(*NewestFinishedRun(*store_, first), std::nullopt);
+  EXPECT_TRUE((*runs)[1].walked);
+  EXPECT_EQ(*NewestWalkedRun(*store_, std::nullopt), second);
+  EXPECT_EQ(*NewestWalkedRun(*store_, second), first);
+  EXPECT_EQ(*NewestWalkedRun(*store_, first), std::nullopt);
 
   // The newer run failed a page of a.com: its whole harvest is the first's.
   Result<std::optional<DomainHarvest>> harvest = NewestHarvest(*store_, "a.com");

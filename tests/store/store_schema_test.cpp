@@ -33,7 +33,7 @@ void MakeStore(const std::string& path) {
   ASSERT_TRUE(run) << run.reason();
   ASSERT_TRUE((*store)->RecordPage(*run, 0, Page("a.com", 1, {"k1", "k2"}, 1), 200));
   ASSERT_TRUE((*store)->RecordPage(*run, 0, Page("a.com", 2, {"k3"}), 200));
-  ASSERT_TRUE((*store)->EndRun(*run, true));
+  ASSERT_TRUE((*store)->EndRun(*run, RunEnd::kFinished));
 }
 
 TEST_F(StoreTest, MadeFromNothingOrFromEveryEarlierSchema) {
@@ -64,11 +64,11 @@ TEST_F(StoreTest, MadeFromNothingOrFromEveryEarlierSchema) {
       ASSERT_TRUE(store) << store.reason();
       EXPECT_EQ(Pragma(**store, "user_version"), kStoreSchemaVersion);
       EXPECT_EQ(Pragma(**store, "application_id"), kStoreApplicationId);
-      Result<SqliteStatement> mode = (*store)->db().Prepare("PRAGMA journal_mode");
+      Result<std::unique_ptr<StoreStatement>> mode = (*store)->db().Prepare("PRAGMA journal_mode");
       ASSERT_TRUE(mode);
-      ASSERT_TRUE(mode->Step());
-      EXPECT_EQ(mode->Bytes(0), "wal");
-      mode->Reset();
+      ASSERT_TRUE((*mode)->Step());
+      EXPECT_EQ((*mode)->Bytes(0), "wal");
+      (*mode)->Reset();
       Result<std::int64_t> run = (*store)->BeginRun({kProgramCli, {}, {"a.com"}, ""});
       EXPECT_TRUE(run) << run.reason();
     }
@@ -99,7 +99,7 @@ TEST_F(StoreTest, FilesThatAreNotOurStoreAreRefusedUntouched) {
       {"text.db", "file is not a database"},
       {"truncated.db", "malformed"},
       {"other.db", "not a harvest store"},
-      {"newer.db", "made by a newer ruziduz (schema 2; this one knows up to 1)"},
+      {"newer.db", "made by a newer ruziduz (schema 3; this one knows up to 2)"},
       {"corrupt.db", "malformed"},
       {"folder.db", "is a folder"},
   };
@@ -107,7 +107,7 @@ TEST_F(StoreTest, FilesThatAreNotOurStoreAreRefusedUntouched) {
   WriteFile("truncated.db", store.substr(0, 60));
   RawExec(PathOf("other.db"), "CREATE TABLE notes (text TEXT); INSERT INTO notes VALUES ('mine')");
   MakeStore(PathOf("newer.db"));
-  RawExec(PathOf("newer.db"), "PRAGMA user_version = 2");
+  RawExec(PathOf("newer.db"), "PRAGMA user_version = 3");
   // The header stays, the schema page and everything after it is garbage.
   WriteFile("corrupt.db", store.substr(0, 100) + std::string(store.size() - 100, '\xA5'));
   std::filesystem::create_directory(folder_ / "folder.db");

@@ -1,0 +1,219 @@
+#include "store/postgres_db.h"
+
+#include <libpq-fe.h>
+
+#include <cstdlib>
+#include <thread>
+
+namespace {
+
+// PostgreSQL's type id of bytea (pg_type.h).
+constexpr Oid kByteaType = 17;
+
+// libpq's messages end in a line break, sometimes with a hint line after.
+std::string Trimmed(const char* message) {
+  std::string text = message ? message : "";
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  for (char& c : text) {
+    if (c == '\n' || c == '\t') c = ' ';
+  }
+  return text.empty() ? "connection failed" : text;
+}
+
+Failure ResultFailure(pg_conn* connection, const PGresult* result) {
+  const char* message = result ? PQresultErrorMessage(result) : nullptr;
+  if (!message || !*message) message = PQerrorMessage(connection);
+  return Fail(Trimmed(message));
+}
+
+}  // namespace
+
+bool IsPostgresName(std::string_view name) {
+  return name.starts_with("postgresql://") || name.starts_with("postgres://");
+}
+
+std::string ShownStoreName(const std::string& name) {
+  if (!IsPostgresName(name)) return name;
+  std::string shown = name;
+  const std::size_t scheme = shown.find("://") + 3;
+  const std::size_t hostEnd = shown.find_first_of("/?", scheme);
+  const std::size_t at = shown.rfind('@', hostEnd == std::string::npos ? shown.size() : hostEnd);
+  if (at != std::string::npos && at >= scheme) {
+    const std::size_t colon = shown.find(':', scheme);
+    if (colon != std::string::npos && colon < at) shown.erase(colon, at - colon);
+  }
+  // password=... among the parameters, wherever it stands.
+  const std::size_t query = shown.find('?');
+  if (query != std::string::npos) {
+    std::string kept;
+    std::size_t start = query + 1;
+    while (start <= shown.size()) {
+      std::size_t end = shown.find('&', start);
+      if (end == std::string::npos) end = shown.size();
+      const std::string parameter = shown.substr(start, end - start);
+      if (!parameter.starts_with("password=") && !parameter.empty()) {
+        kept += (kept.empty() ? "" : "&") + parameter;
+      }
+      start = end + 1;
+    }
+    shown.erase(query);
+    if (!kept.empty()) shown += "?" + kept;
+  }
+  return shown;
+}
+
+std::string PostgresParameters(std::string_view sql, int* highest) {
+  std::string out;
+  *highest = 0;
+  for (std::size_t i = 0; i < sql.size(); ++i) {
+    if (sql[i] != '?') {
+      out += sql[i];
+      continue;
+    }
+    out += '$';
+    int number = 0;
+    while (i + 1 < sql.size() && sql[i + 1] >= '0' && sql[i + 1] <= '9') {
+      number = number * 10 + (sql[++i] - '0');
+      out += sql[i];
+    }
+    if (number > *highest) *highest = number;
+  }
+  return out;
+}
+
+void PostgresStatement::Clearer::operator()(pg_result* result) const { PQclear(result); }
+
+PostgresStatement::PostgresStatement(pg_conn* connection, std::string sql, int parameters)
+    : connection_(connection),
+      sql_(std::move(sql)),
+      values_(static_cast<std::size_t>(parameters)),
+      binary_(static_cast<std::size_t>(parameters), 0) {}
+
+void PostgresStatement::Set(int i, std::string value, bool binary) {
+  if (i < 1 || i > static_cast<int>(values_.size())) {
+    if (!bindFailure_) bindFailure_ = Fail("parameter " + std::to_string(i) + " out of range");
+    return;
+  }
+  values_[static_cast<std::size_t>(i - 1)] = std::move(value);
+  binary_[static_cast<std::size_t>(i - 1)] = binary ? 1 : 0;
+}
+
+PostgresStatement& PostgresStatement::Bind(int i, std::int64_t value) {
+  Set(i, std::to_string(value), false);
+  return *this;
+}
+
+PostgresStatement& PostgresStatement::BindText(int i, std::string_view value) {
+  Set(i, std::string(value), false);
+  return *this;
+}
+
+PostgresStatement& PostgresStatement::BindBlob(int i, std::string_view value) {
+  Set(i, std::string(value), true);
+  return *this;
+}
+
+Result<bool> PostgresStatement::Step() {
+  if (bindFailure_) return *bindFailure_;
+  if (!result_) {
+    std::vector<const char*> values;
+    std::vector<int> lengths;
+    for (const std::string& value : values_) {
+      values.push_back(value.data());
+      lengths.push_back(static_cast<int>(value.size()));
+    }
+    result_.reset(PQexecParams(connection_, sql_.c_str(), static_cast<int>(values.size()), nullptr,
+                               values.data(), lengths.data(), binary_.data(), 0));
+    const ExecStatusType status = result_ ? PQresultStatus(result_.get()) : PGRES_FATAL_ERROR;
+    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+      Failure failure = ResultFailure(connection_, result_.get());
+      result_.reset();
+      return failure;
+    }
+    row_ = -1;
+  }
+  ++row_;
+  return row_ < PQntuples(result_.get());
+}
+
+void PostgresStatement::Reset() {
+  result_.reset();
+  row_ = -1;
+  for (std::string& value : values_) value.clear();
+  bindFailure_.reset();
+}
+
+std::int64_t PostgresStatement::Int(int column) const {
+  return std::strtoll(PQgetvalue(result_.get(), row_, column), nullptr, 10);
+}
+
+std::string PostgresStatement::Bytes(int column) const {
+  if (PQgetisnull(result_.get(), row_, column)) return std::string();
+  const char* value = PQgetvalue(result_.get(), row_, column);
+  if (PQftype(result_.get(), column) != kByteaType) {
+    return std::string(value, static_cast<std::size_t>(PQgetlength(result_.get(), row_, column)));
+  }
+  std::size_t size = 0;
+  unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(value), &size);
+  std::string out(reinterpret_cast<const char*>(bytes), size);
+  PQfreemem(bytes);
+  return out;
+}
+
+bool PostgresStatement::IsNull(int column) const {
+  return PQgetisnull(result_.get(), row_, column) != 0;
+}
+
+void PostgresDb::Finisher::operator()(pg_conn* connection) const { PQfinish(connection); }
+
+Result<std::unique_ptr<PostgresDb>> PostgresDb::Connect(const std::string& uri) {
+  // The URI is expanded in place of dbname; what it sets overrides the
+  // defaults before it.
+  const char* keys[] = {"connect_timeout", "application_name", "dbname", nullptr};
+  const char* values[] = {"10", "ruziduz", uri.c_str(), nullptr};
+  pg_conn* raw = PQconnectdbParams(keys, values, 1);
+  std::unique_ptr<PostgresDb> db(new PostgresDb(raw));
+  if (!raw) return Fail("out of memory");
+  if (PQstatus(raw) != CONNECTION_OK) return Fail(Trimmed(PQerrorMessage(raw)));
+  // Text goes both ways as UTF-8, as the store's text is; bytes go as bytea.
+  if (PQsetClientEncoding(raw, "UTF8") != 0) return Fail(Trimmed(PQerrorMessage(raw)));
+  if (Status quiet = db->Exec("SET client_min_messages = warning"); !quiet) return quiet.failure();
+  return db;
+}
+
+Status PostgresDb::Exec(const std::string& sql) {
+  std::unique_ptr<pg_result, PostgresStatement::Clearer> result(
+      PQexec(connection_.get(), sql.c_str()));
+  const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
+  if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+    return ResultFailure(connection_.get(), result.get());
+  }
+  return {};
+}
+
+Result<std::unique_ptr<StoreStatement>> PostgresDb::Prepare(std::string_view sql) {
+  int parameters = 0;
+  std::string converted = PostgresParameters(sql, &parameters);
+  return std::unique_ptr<StoreStatement>(
+      new PostgresStatement(connection_.get(), std::move(converted), parameters));
+}
+
+Status PostgresDb::BeginWrite() { return Exec("BEGIN"); }
+
+bool PostgresDb::InTransaction() const {
+  const PGTransactionStatusType status = PQtransactionStatus(connection_.get());
+  return status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
+}
+
+bool PostgresDb::Reconnected(std::chrono::milliseconds bound) {
+  if (PQstatus(connection_.get()) != CONNECTION_BAD) return false;
+  const auto deadline = std::chrono::steady_clock::now() + bound;
+  for (;;) {
+    PQreset(connection_.get());
+    if (PQstatus(connection_.get()) == CONNECTION_OK) {
+      return PQsetClientEncoding(connection_.get(), "UTF8") == 0;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+}

@@ -1,0 +1,92 @@
+// The store's connection on a PostgreSQL database, through libpq. It takes
+// the statements written for both engines (parameters ?1, ?2 ...) and sends
+// them with their parameters apart from the SQL, numbers and text as text,
+// blobs as binary; results come back as text, a bytea column unescaped.
+//
+// A statement's rows are read whole when it first steps, so that another
+// statement may run on the connection while the rows are read.
+//
+// The name the store is opened by is a libpq connection URI
+// (postgresql://USER@HOST:PORT/DBNAME); the password may come from the URI,
+// PGPASSWORD, ~/.pgpass or a service file, as libpq takes it. ShownStoreName
+// gives the URI without it, for every message.
+//
+// A connection and its statements belong to one thread at a time.
+#ifndef RUZIDUZ_STORE_POSTGRES_DB_H_
+#define RUZIDUZ_STORE_POSTGRES_DB_H_
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/store_db.h"
+
+struct pg_conn;
+struct pg_result;
+
+// Whether name is a PostgreSQL connection URI rather than a file path.
+bool IsPostgresName(std::string_view name);
+// name with any password taken out: the user part's ":secret" and a
+// password= parameter. Anything else is kept as given.
+std::string ShownStoreName(const std::string& name);
+
+class PostgresStatement final : public StoreStatement {
+ public:
+  PostgresStatement& Bind(int i, std::int64_t value) override;
+  PostgresStatement& BindText(int i, std::string_view value) override;
+  PostgresStatement& BindBlob(int i, std::string_view value) override;
+  Result<bool> Step() override;
+  void Reset() override;
+  std::int64_t Int(int column) const override;
+  std::string Bytes(int column) const override;
+  bool IsNull(int column) const override;
+
+ private:
+  friend class PostgresDb;
+  struct Clearer {
+    void operator()(pg_result* result) const;
+  };
+  PostgresStatement(pg_conn* connection, std::string sql, int parameters);
+  void Set(int i, std::string value, bool binary);
+
+  pg_conn* connection_;
+  std::string sql_;
+  std::vector<std::string> values_;
+  std::vector<int> binary_;
+  std::optional<Failure> bindFailure_;
+  std::unique_ptr<pg_result, Clearer> result_;
+  int row_ = -1;
+};
+
+class PostgresDb final : public StoreDb {
+ public:
+  // Connects to the database uri names, waiting at most 10 s unless the
+  // URI says otherwise. Fails with libpq's reason, which names the host
+  // and never the password.
+  static Result<std::unique_ptr<PostgresDb>> Connect(const std::string& uri);
+
+  Status Exec(const std::string& sql) override;
+  Result<std::unique_ptr<StoreStatement>> Prepare(std::string_view sql) override;
+  // BEGIN.
+  Status BeginWrite() override;
+  bool InTransaction() const override;
+  // Tries to connect again, every 200 ms until bound has passed.
+  bool Reconnected(std::chrono::milliseconds bound) override;
+
+ private:
+  struct Finisher {
+    void operator()(pg_conn* connection) const;
+  };
+  explicit PostgresDb(pg_conn* connection) : connection_(connection) {}
+
+  std::unique_ptr<pg_conn, Finisher> connection_;
+};
+
+// The SQL with ?N parameters written $N, as PostgreSQL takes them; also
+// gives the highest N.
+std::string PostgresParameters(std::string_view sql, int* highest);
+
+#endif  // RUZIDUZ_STORE_POSTGRES_DB_H_

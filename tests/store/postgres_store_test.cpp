@@ -1,0 +1,298 @@
+// The store on a real PostgreSQL server the tests start: the same answers
+// as an SQLite file holding the same harvests, its schema made and brought
+// up from every earlier version, databases that are not ours refused as
+// they were, logins and roles, and a server restart in the middle of a run.
+#include <atomic>
+#include <thread>
+
+#include "store/harvest_store.h"
+#include "store/postgres_db.h"
+#include "store/store_queries.h"
+#include "store/store_schema.h"
+#include "tests/store/store_fixture.h"
+#include "tests/support/postgres_server.h"
+
+namespace {
+
+class PostgresStoreTest : public StoreTest {
+ protected:
+  static void SetUpTestSuite() { server_ = new PostgresServer(); }
+  static void TearDownTestSuite() {
+    delete server_;
+    server_ = nullptr;
+  }
+  void SetUp() override {
+    StoreTest::SetUp();
+    if (!server_->unavailable().empty()) GTEST_SKIP() << server_->unavailable();
+  }
+
+  // A new database of its own for each use.
+  std::string NewDatabase() {
+    static int count = 0;
+    const std::string name = "t" + std::to_string(++count);
+    EXPECT_TRUE(server_->CreateDatabase(name)) << name;
+    return name;
+  }
+
+  static PostgresServer* server_;
+};
+
+PostgresServer* PostgresStoreTest::server_ = nullptr;
+
+std::unique_ptr<HarvestStore> Opened(const std::string& name) {
+  Result<std::unique_ptr<HarvestStore>> store =
+      HarvestStore::Open(name, HarvestStore::Access::kReadWrite, std::chrono::milliseconds(0));
+  EXPECT_TRUE(store) << store.reason();
+  return store ? std::move(*store) : nullptr;
+}
+
+// Three runs whose bytes test the engines' edges: GBK and a lone 0x80, an
+// empty page, a keyword with a line break, a failed page, repeats.
+void Script(HarvestStore& store) {
+  const struct {
+    std::vector<Text> domains;
+    std::vector<std::vector<PageResult>> pages;  // by domain
+    RunEnd end;
+    bool unique;
+  } runs[] = {
+      {{"a.com", "\xD6\xD0.cn"},
+       {{Page("a.com", 1, {"\xD6\xD0\xCE\xC4", "k1", "\x80"}, 1), Page("a.com", 2, {"k2", "k1"})},
+        {Page("\xD6\xD0.cn", 1, {}, 0)}},
+       RunEnd::kFinished,
+       false},
+      {{"a.com", "b.com"},
+       {{Page("a.com", 1, {"k1", "a\r\nb", "k3"}, 0)},
+        {Page("b.com", 1, {}, -1, "HTTP 500 (3 tries)")}},
+       RunEnd::kWalked,
+       true},
+      {{"b.com"}, {{Page("b.com", 1, {"x1"}, 0)}}, RunEnd::kStopped, false},
+  };
+  for (const auto& r : runs) {
+    Result<std::int64_t> run = store.BeginRun(
+        {kProgramCli, {"rank.test", "kw.test"}, r.domains, r.unique ? "--unique" : "", r.unique});
+    ASSERT_TRUE(run) << run.reason();
+    for (std::size_t d = 0; d < r.pages.size(); ++d) {
+      for (const PageResult& page : r.pages[d]) ASSERT_TRUE(store.RecordPage(*run, d, page, 200));
+    }
+    ASSERT_TRUE(store.EndRun(*run, r.end));
+  }
+}
+
+// Everything the queries answer about a store, written out: equal text
+// means equal answers.
+std::string Answers(HarvestStore& store) {
+  std::string out;
+  Result<std::vector<RunSummary>> runs = ListRuns(store);
+  if (!runs) return "runs failed: " + runs.reason();
+  for (const RunSummary& run : *runs) {
+    out += "run " + std::to_string(run.id) + " " + std::to_string(run.walked) +
+           std::to_string(run.finished) + std::to_string(run.unique) + " " + run.program + " " +
+           run.hosts.rankHost + " " + run.options + " " + std::to_string(run.domains) + " " +
+           std::to_string(run.pagesRead) + " " + std::to_string(run.pagesFailed) + " " +
+           std::to_string(run.keywords) + " " + std::to_string(run.endedMs.has_value()) + "\n";
+    const Status pages = ForEachStoredPage(store, run.id, [&out](StoredPage&& stored) {
+      out += " page " + std::to_string(stored.position) + " " + stored.page.request.domain + " " +
+             std::to_string(stored.page.request.page) + " " + stored.page.failure + " " +
+             std::to_string(stored.page.furtherPages) + " " + std::to_string(stored.httpStatus) +
+             " [";
+      for (const Text& keyword : stored.page.keywords) out += keyword + "|";
+      out += "]\n";
+    });
+    if (!pages) return "pages failed: " + pages.reason();
+    Result<std::vector<DomainHarvest>> harvests = RunHarvests(store, run.id);
+    if (!harvests) return "harvests failed: " + harvests.reason();
+    for (const DomainHarvest& harvest : *harvests) {
+      out += " harvest " + std::to_string(harvest.position) + " " +
+             std::to_string(harvest.complete) + " " + std::to_string(harvest.keywords.size()) +
+             "\n";
+    }
+  }
+  Result<std::vector<DomainChanges>> changes = ChangesBetween(store, std::nullopt, 2, {});
+  if (!changes) return "changes failed: " + changes.reason();
+  for (const DomainChanges& c : *changes) {
+    out += "changes " + c.domain + " " + std::to_string(c.fromRun) + " " +
+           std::to_string(c.changes.added.size()) + " " + std::to_string(c.changes.lost.size()) +
+           "\n";
+  }
+  for (const Text& domain : {"a.com", "b.com", "none.com"}) {
+    Result<std::optional<DomainHarvest>> newest = NewestHarvest(store, domain);
+    if (!newest) return "newest failed: " + newest.reason();
+    out += "newest " + domain + " " + (*newest ? std::to_string((*newest)->run) : "-") + "\n";
+  }
+  Result<std::optional<std::int64_t>> walked = NewestWalkedRun(store, std::nullopt);
+  if (!walked) return "walked failed: " + walked.reason();
+  out += "walked " + std::to_string(walked->value_or(0)) + "\n";
+  Result<std::map<std::pair<std::size_t, int>, PageResult>> resumed = store.ReadPages(2);
+  if (!resumed) return "read pages failed: " + resumed.reason();
+  out += "resume pages " + std::to_string(resumed->size()) + "\n";
+  return out;
+}
+
+TEST_F(PostgresStoreTest, TheSameHarvestsGiveTheSameAnswersAsSqlite) {
+  std::unique_ptr<HarvestStore> sqlite = Opened(PathOf("h.db"));
+  std::unique_ptr<HarvestStore> postgres = Opened(server_->Uri(NewDatabase()));
+  ASSERT_TRUE(sqlite && postgres);
+  Script(*sqlite);
+  Script(*postgres);
+  const std::string expected = Answers(*sqlite);
+  ASSERT_NE(expected.find("page 0 a.com 1"), std::string::npos) << expected;
+  EXPECT_EQ(Answers(*postgres), expected);
+}
+
+TEST_F(PostgresStoreTest, MadeFromNothingOrFromEveryEarlierSchema) {
+  for (int version = 0; version < kStoreSchemaVersion; ++version) {
+    SCOPED_TRACE(version);
+    const std::string database = NewDatabase();
+    std::string sql;
+    for (int step = 0; step < version; ++step) sql += PostgresMigrationStep(step);
+    if (version > 0) {
+      sql += "UPDATE ruziduz_store SET schema_version = " + std::to_string(version) + ";";
+      // A run of that version, which the steps after it must keep.
+      sql +=
+          "INSERT INTO runs (started_ms, program, rank_host, keyword_host, options, "
+          "list_digest, options_digest, finished) VALUES (1, 'cli', 'r', 'k', "
+          "'--tsv --unique', 'x', 'y', 1);";
+      ASSERT_EQ(server_->Sql(database, sql), "");
+    }
+    {
+      std::unique_ptr<HarvestStore> store = Opened(server_->Uri(database));
+      ASSERT_TRUE(store);
+      EXPECT_EQ(*store->db().QueryInt("SELECT schema_version FROM ruziduz_store"),
+                kStoreSchemaVersion);
+      ASSERT_TRUE(store->BeginRun({kProgramCli, {}, {"a.com"}, ""}));
+    }
+    Result<std::unique_ptr<HarvestStore>> again =
+        HarvestStore::Open(server_->Uri(database), HarvestStore::Access::kReadOnly);
+    ASSERT_TRUE(again) << again.reason();
+    Result<std::vector<RunSummary>> runs = ListRuns(**again);
+    ASSERT_TRUE(runs) << runs.reason();
+    ASSERT_EQ(runs->size(), version > 0 ? 2u : 1u);
+    if (version > 0) {
+      // The older run's options became values.
+      EXPECT_TRUE(runs->front().unique);
+      EXPECT_TRUE(runs->front().walked);
+    }
+  }
+}
+
+TEST_F(PostgresStoreTest, DatabasesThatAreNotOurStoreAreRefusedUntouched) {
+  const struct {
+    const char* name;
+    const char* sql;
+    const char* reason;
+  } cases[] = {
+      {"newer", "UPDATE ruziduz_store SET schema_version = 9", "made by a newer ruziduz (schema 9"},
+      {"foreign", "CREATE TABLE runs (note TEXT); INSERT INTO runs VALUES ('theirs')",
+       "not a harvest store"},
+      {"foreign marker", "CREATE TABLE ruziduz_store (application TEXT, schema_version INTEGER)",
+       "not a harvest store"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string database = NewDatabase();
+    if (std::string(c.name) == "newer") ASSERT_TRUE(Opened(server_->Uri(database)));
+    ASSERT_EQ(server_->Sql(database, c.sql), "");
+    const std::string dump =
+        "SELECT string_agg(tablename, ',' ORDER BY tablename) FROM pg_tables "
+        "WHERE schemaname = 'public'";
+    const std::string before = server_->Sql(database, dump);
+    for (const auto access : {HarvestStore::Access::kReadWrite, HarvestStore::Access::kReadOnly}) {
+      Result<std::unique_ptr<HarvestStore>> opened =
+          HarvestStore::Open(server_->Uri(database), access);
+      ASSERT_FALSE(opened);
+      EXPECT_NE(opened.reason().find(c.reason), std::string::npos) << opened.reason();
+      EXPECT_EQ(opened.reason().find(PostgresServer::kPassword), std::string::npos);
+    }
+    // Nothing was made or changed: the foreign table still holds its row,
+    // and no table of ours came beside it.
+    EXPECT_EQ(server_->Sql(database, dump), before);
+  }
+}
+
+TEST_F(PostgresStoreTest, LoginsAndRolesEachHaveADefinedEnd) {
+  const std::string database = NewDatabase();
+  ASSERT_TRUE(Opened(server_->Uri(database)));
+  ASSERT_EQ(server_->Sql(database,
+                         "CREATE ROLE reader LOGIN PASSWORD 'read-pw'; "
+                         "GRANT SELECT ON ALL TABLES IN SCHEMA public TO reader"),
+            "");
+  const std::string wrong = server_->Uri(database, true, PostgresServer::kUser, "not-the-pw");
+  const std::string reader = server_->Uri(database, true, "reader", "read-pw");
+  const std::string nowhere = "postgresql://someone:hidden-pw@127.0.0.1:1/" + database;
+  const struct {
+    const char* name;
+    std::string uri;
+    HarvestStore::Access access;
+    const char* reason;  // "" when it opens
+  } cases[] = {
+      {"wrong password", wrong, HarvestStore::Access::kReadOnly, "password authentication failed"},
+      {"unreachable", nowhere, HarvestStore::Access::kReadWrite, "127.0.0.1"},
+      {"a reader reads", reader, HarvestStore::Access::kReadOnly, ""},
+      {"a reader cannot harvest", reader, HarvestStore::Access::kReadWrite, "may only read"},
+      {"no store there to resume", server_->Uri(NewDatabase()),
+       HarvestStore::Access::kWriteExisting, "no store there"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Result<std::unique_ptr<HarvestStore>> opened = HarvestStore::Open(c.uri, c.access);
+    if (!*c.reason) {
+      ASSERT_TRUE(opened) << opened.reason();
+      EXPECT_TRUE(ListRuns(**opened));
+      continue;
+    }
+    ASSERT_FALSE(opened);
+    EXPECT_NE(opened.reason().find(c.reason), std::string::npos) << opened.reason();
+    EXPECT_EQ(opened.reason().rfind(ShownStoreName(c.uri) + ": ", 0), 0u) << opened.reason();
+    for (const char* secret : {"not-the-pw", "hidden-pw", "read-pw", PostgresServer::kPassword}) {
+      EXPECT_EQ(opened.reason().find(secret), std::string::npos) << opened.reason();
+    }
+  }
+  EXPECT_EQ(server_->Sql(database, "SELECT 1 FROM runs"), "");
+}
+
+TEST_F(PostgresStoreTest, ARestartedServerLosesNoPage) {
+  std::unique_ptr<HarvestStore> store = Opened(server_->Uri(NewDatabase()));
+  ASSERT_TRUE(store);
+  Result<std::int64_t> run = store->BeginRun({kProgramCli, {}, {"a.com", "b.com"}, ""});
+  ASSERT_TRUE(run);
+  ASSERT_TRUE(store->RecordPage(*run, 0, Page("a.com", 1, {"k1"}, 0), 200));
+  // The server goes away between two batches and comes back a little later.
+  ASSERT_TRUE(server_->Stop());
+  std::thread restart([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    server_->Start();
+  });
+  const Status recorded = store->RecordPage(*run, 1, Page("b.com", 1, {"k2"}, 0), 200);
+  restart.join();
+  ASSERT_TRUE(recorded) << recorded.reason();
+  ASSERT_TRUE(store->EndRun(*run, RunEnd::kFinished));
+  Result<std::vector<DomainHarvest>> harvests = RunHarvests(*store, *run);
+  ASSERT_TRUE(harvests) << harvests.reason();
+  ASSERT_EQ(harvests->size(), 2u);
+  EXPECT_TRUE((*harvests)[0].complete && (*harvests)[1].complete);
+}
+
+TEST(ShownStoreName, NeverHoldsAPassword) {
+  const struct {
+    const char* given;
+    const char* shown;
+  } cases[] = {
+      {"postgresql://u:pw@h:5432/db", "postgresql://u@h:5432/db"},
+      {"postgres://u:p%40w@h/db?sslmode=require", "postgres://u@h/db?sslmode=require"},
+      {"postgresql://u@h/db?password=pw&sslmode=disable", "postgresql://u@h/db?sslmode=disable"},
+      {"postgresql://h/db?password=pw", "postgresql://h/db"},
+      {"postgresql://u:pw@h1:5432,h2:5433/db", "postgresql://u@h1:5432,h2:5433/db"},
+      {"postgresql://", "postgresql://"},
+      {"/home/me/h.db", "/home/me/h.db"},
+      {"my:pw@file.db", "my:pw@file.db"},  // a file path is a path
+  };
+  for (const auto& c : cases) EXPECT_EQ(ShownStoreName(c.given), c.shown) << c.given;
+}
+
+TEST(PostgresParameters, QuestionMarksBecomeNumberedParameters) {
+  int highest = 0;
+  EXPECT_EQ(PostgresParameters("SELECT ?2, ?1, ?12", &highest), "SELECT $2, $1, $12");
+  EXPECT_EQ(highest, 12);
+}
+
+}  // namespace

@@ -1,0 +1,177 @@
+#include "tests/support/postgres_server.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <libpq-fe.h>
+#include <netinet/in.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const std::filesystem::path kBin = "/usr/lib/postgresql/15/bin";
+
+int FreePort() {
+  const int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  bind(s, reinterpret_cast<sockaddr*>(&address), length);
+  getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
+  close(s);
+  return ntohs(address.sin_port);
+}
+
+// Runs program with args as uid/gid (when root), output to log; the pid.
+pid_t Spawn(const std::string& program, const std::vector<std::string>& args, uid_t uid, gid_t gid,
+            const std::filesystem::path& log) {
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  if (getuid() == 0) {
+    if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0) _exit(126);
+  }
+  const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  if (fd >= 0) {
+    dup2(fd, 1);
+    dup2(fd, 2);
+  }
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  execv(program.c_str(), argv.data());
+  _exit(127);
+}
+
+}  // namespace
+
+PostgresServer::PostgresServer() {
+  if (!std::filesystem::exists(kBin / "postgres")) {
+    unavailable_ = "no PostgreSQL 15 server (Debian: postgresql)";
+    return;
+  }
+  uid_ = getuid();
+  gid_ = getgid();
+  if (uid_ == 0) {
+    const passwd* user = getpwnam("postgres");
+    if (!user) {
+      unavailable_ = "running as root without a postgres user to run the server as";
+      return;
+    }
+    uid_ = user->pw_uid;
+    gid_ = user->pw_gid;
+  }
+  char name[] = "/tmp/ruziduz-pg-XXXXXX";
+  if (!mkdtemp(name)) {
+    unavailable_ = "cannot make a temporary folder";
+    return;
+  }
+  folder_ = name;
+  if (chown(name, uid_, gid_) != 0) {
+    unavailable_ = "cannot give the temporary folder to the server's user";
+    return;
+  }
+  { std::ofstream(folder_ / "pw") << kPassword << "\n"; }
+  if (chown((folder_ / "pw").c_str(), uid_, gid_) != 0) {
+    unavailable_ = "cannot give the password file to the server's user";
+    return;
+  }
+  const std::string failed =
+      Run((kBin / "initdb").string(),
+          {"-D", (folder_ / "data").string(), "-U", kUser, "--pwfile", (folder_ / "pw").string(),
+           "--auth=scram-sha-256", "--encoding=UTF8", "--locale=C", "--no-sync"});
+  if (!failed.empty()) {
+    unavailable_ = "initdb failed: " + failed;
+    return;
+  }
+  port_ = FreePort();
+  if (!Start()) unavailable_ = "the server did not start; see " + (folder_ / "log").string();
+}
+
+PostgresServer::~PostgresServer() {
+  Stop();
+  if (!folder_.empty() && unavailable_.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+}
+
+std::string PostgresServer::Run(const std::string& program, const std::vector<std::string>& args) {
+  const pid_t pid = Spawn(program, args, uid_, gid_, folder_ / "log");
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid) return "could not run " + program;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    return program + " ended with " + std::to_string(status) + "; see " +
+           (folder_ / "log").string();
+  }
+  return "";
+}
+
+bool PostgresServer::Start() {
+  pid_ =
+      Spawn((kBin / "postgres").string(),
+            {"-D", (folder_ / "data").string(), "-p", std::to_string(port_), "-k", folder_.string(),
+             "-c", "listen_addresses=127.0.0.1", "-c", "fsync=off", "-c", "max_connections=50"},
+            uid_, gid_, folder_ / "log");
+  const std::string conninfo =
+      "host=127.0.0.1 port=" + std::to_string(port_) + " dbname=postgres connect_timeout=2";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (PQping(conninfo.c_str()) == PQPING_OK) return true;
+    if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+      pid_ = -1;
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+bool PostgresServer::Stop() {
+  if (pid_ <= 0) return true;
+  kill(pid_, SIGINT);  // fast shutdown: open sessions are ended
+  int status = 0;
+  const bool ended = waitpid(pid_, &status, 0) == pid_;
+  pid_ = -1;
+  return ended;
+}
+
+std::string PostgresServer::Sql(const std::string& database, const std::string& sql) {
+  const std::string conninfo = "host=127.0.0.1 port=" + std::to_string(port_) +
+                               " dbname=" + database + " user=" + kUser + " password=" + kPassword;
+  PGconn* connection = PQconnectdb(conninfo.c_str());
+  std::string error;
+  if (PQstatus(connection) != CONNECTION_OK) {
+    error = PQerrorMessage(connection);
+  } else {
+    PGresult* result = PQexec(connection, sql.c_str());
+    const ExecStatusType status = PQresultStatus(result);
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+      error = PQresultErrorMessage(result);
+    }
+    PQclear(result);
+  }
+  PQfinish(connection);
+  return error;
+}
+
+bool PostgresServer::CreateDatabase(const std::string& name) {
+  return Sql("postgres", "CREATE DATABASE " + name).empty();
+}
+
+std::string PostgresServer::Uri(const std::string& database, bool withPassword,
+                                const std::string& user, const std::string& password) const {
+  return "postgresql://" + user + (withPassword ? ":" + password : "") +
+         "@127.0.0.1:" + std::to_string(port_) + "/" + database;
+}
