@@ -12,6 +12,7 @@
 #include "cli/platform.h"
 #include "cli/policy_request_pool.h"
 #include "cli/progress_line.h"
+#include "cli/terminal_output.h"
 #include "cli/web_request_pool.h"
 
 namespace {
@@ -53,7 +54,7 @@ class RunReport {
  public:
   RunReport(const CliOptions& options, std::size_t domains, Destination& destination,
             const FetchPolicy& policy, const RunStore& store)
-      : writer_(options.format, options.unique),
+      : writer_(OutputFormatFor(options.format, options.output), options.unique),
         policy_(policy),
         destination_(destination),
         store_(store),

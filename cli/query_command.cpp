@@ -8,6 +8,7 @@
 #include "cli/domain_list.h"
 #include "cli/keyword_output.h"
 #include "cli/platform.h"
+#include "cli/terminal_output.h"
 #include "harvest/service_settings.h"
 #include "report/workbook.h"
 #include "text/held_converters.h"
@@ -99,9 +100,9 @@ int RunQueryCommand(
     const std::vector<std::string>& args, bool withRunRange,
     const std::function<Result<std::string>(HarvestStore&, const QueryOptions&)>& answer,
     bool withRun) {
-  const Result<QueryOptions> parsed = ParseQueryOptions(args, withRunRange, withRun);
+  Result<QueryOptions> parsed = ParseQueryOptions(args, withRunRange, withRun);
   if (!parsed) return Refuse(parsed.reason() + "\nTry '" + kProgram + " --help'.");
-  const QueryOptions& options = *parsed;
+  QueryOptions& options = *parsed;
   if (options.help) {
     const Status written = WriteStandardOutput(HelpText());
     return written ? kExitAllRead : Refuse(written.reason());
@@ -120,6 +121,7 @@ int RunQueryCommand(
       HarvestStore::Open(path, HarvestStore::Access::kReadOnly);
   if (!store) return Refuse("store " + store.reason());
   if (options.format == OutputFormat::kXlsx) return WriteWorkbook(**store, options, answer);
+  options.format = OutputFormatFor(options.format, options.output);
   Result<std::string> bytes = answer(**store, options);
   if (!bytes) return Refuse(bytes.reason());
   if (Status written = WriteOutput(options.output, *bytes); !written) {
