@@ -12,6 +12,7 @@
 #include "cli/platform.h"
 #include "cli/policy_request_pool.h"
 #include "cli/progress_line.h"
+#include "cli/terminal_output.h"
 #include "cli/web_request_pool.h"
 
 namespace {
@@ -57,7 +58,7 @@ class RunOutput {
  public:
   RunOutput(const CliOptions& options, std::size_t domains, Destination& destination,
             const FetchPolicy& policy, const RunStore& store)
-      : writer_(options.format, options.unique),
+      : writer_(OutputFormatFor(options.format, options.output), options.unique),
         policy_(policy),
         destination_(destination),
         store_(store),

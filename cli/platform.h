@@ -1,6 +1,6 @@
 // The operating-system services the batch command uses, all behind this
-// header: signals, terminals, the standard streams and replacing a file.
-// platform_posix.cpp serves Linux, platform_win.cpp Windows.
+// header: signals, terminals and their encoding, the standard streams and
+// replacing a file. platform_posix.cpp serves Linux, platform_win.cpp Windows.
 //
 // Functions that can fail say why in their failure: what was being done and
 // the system's reason ("cannot write out.txt: No space left on device").
@@ -23,6 +23,14 @@ bool Interrupted();
 
 enum class StandardStream { kOutput, kError };
 bool IsTerminal(StandardStream stream);
+
+// The encoding the user's terminal shows text in, as iconv names it. POSIX:
+// the codeset of the locale the environment names (LC_ALL, LC_CTYPE, LANG),
+// such as "UTF-8", "GBK" or "ANSI_X3.4-1968" for the C locale; a locale
+// that is named but not installed still gives the codeset in its name.
+// Windows: the console's output code page, "UTF-8" for 65001, else "CP" and
+// its number ("CP936").
+std::string TerminalEncoding();
 
 // The whole of the file at path, or of standard input for "-". An
 // interruption makes it fail.

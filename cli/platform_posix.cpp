@@ -1,11 +1,14 @@
-// POSIX: sigaction, isatty, read/write on descriptors, mkstemp, fsync
-// and rename.
+// POSIX: sigaction, isatty, the locale's codeset, read/write on
+// descriptors, mkstemp, fsync and rename.
 #include <fcntl.h>
+#include <langinfo.h>
+#include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -84,6 +87,27 @@ bool Interrupted() { return interrupted != 0; }
 
 bool IsTerminal(StandardStream stream) {
   return isatty(stream == StandardStream::kOutput ? STDOUT_FILENO : STDERR_FILENO) == 1;
+}
+
+// A locale object of its own (newlocale), as setlocale(LC_CTYPE, "") would
+// choose, read without changing the process's locale, which stays "C" for
+// the rest of the program and its threads.
+std::string TerminalEncoding() {
+  if (const locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0))) {
+    std::string codeset = nl_langinfo_l(CODESET, locale);
+    freelocale(locale);
+    return codeset;
+  }
+  // Not installed: "zh_CN.GBK" or "en_US.UTF-8@euro" still names it.
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (!value || !*value) continue;
+    const std::string name = value;
+    const std::size_t dot = name.find('.');
+    if (dot == std::string::npos) break;
+    return name.substr(dot + 1, name.find('@', dot) - dot - 1);
+  }
+  return nl_langinfo(CODESET);
 }
 
 Result<std::string> ReadWholeInput(const std::string& path) {

@@ -8,6 +8,7 @@
 #include "cli/domain_list.h"
 #include "cli/keyword_output.h"
 #include "cli/platform.h"
+#include "cli/terminal_output.h"
 #include "harvest/service_settings.h"
 #include "text/held_converters.h"
 
@@ -96,7 +97,7 @@ int RunQueryCommand(const std::vector<std::string>& args, const OptionRows& ownR
   rows.insert(rows.end(), ownRows.begin(), ownRows.end());
   const Result<CliOptions> parsed = ParseCommandLine(args, rows);
   if (!parsed) return RefuseUsage(parsed.reason());
-  const CliOptions& options = *parsed;
+  CliOptions options = *parsed;
   if (options.action == CliOptions::Action::kHelp) return WriteHelp();
   std::string path;
   if (options.db) {
@@ -112,6 +113,7 @@ int RunQueryCommand(const std::vector<std::string>& args, const OptionRows& ownR
       HarvestStore::Open(path, HarvestStore::Access::kReadOnly);
   if (!store) return Refuse("store " + store.reason());
   if (options.format == OutputFormat::kXlsx) return WriteWorkbook(**store, options, answer);
+  options.format = OutputFormatFor(options.format, options.output);
   Result<std::string> bytes = answer(**store, options);
   if (!bytes) return Refuse(bytes.reason());
   return ExitAfterWriting(WriteOutput(options.output, *bytes));

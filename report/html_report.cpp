@@ -14,12 +14,16 @@ namespace {
 // How much each chart holds before it keeps to the largest entries: enough
 // to compare, few enough to read.
 constexpr std::size_t kBarChartDomains = 40;
+// Domains with failed pages that join the bar chart when they are not among
+// the largest, so that their marks show.
+constexpr std::size_t kBarChartFailedDomains = 40;
 constexpr std::size_t kHeatMapDomains = 20;
 constexpr std::size_t kChangeChartDomains = 30;
 constexpr std::size_t kSharedKeywords = 30;
 // Keywords listed for each domain under the change chart, new and lost each.
 constexpr std::size_t kListedChanges = 100;
-constexpr std::size_t kListedFailures = 200;
+// Domains named in the list of failures at the top.
+constexpr std::size_t kListedFailedDomains = 200;
 
 // "1 page", "3 pages".
 std::string Counted(std::size_t n, const std::string& one, const std::string& many) {
@@ -80,6 +84,62 @@ void Summary(const ReportInput& input, const std::vector<DomainFigures>& figures
   out += "</ul>\n";
 }
 
+// "HTTP 500 (pages 2, 3); Connection refused (page 4)": a domain's failed
+// pages by reason, each reason once, in the order the pages came.
+std::string FailureReasons(const ReportDomain& domain) {
+  std::vector<std::pair<std::string, std::vector<int>>> reasons;
+  for (const ReportPage& page : domain.pages) {
+    if (page.failure.empty()) continue;
+    auto same = std::find_if(reasons.begin(), reasons.end(),
+                             [&page](const auto& reason) { return reason.first == page.failure; });
+    if (same == reasons.end()) same = reasons.insert(reasons.end(), {page.failure, {}});
+    same->second.push_back(page.number);
+  }
+  std::string text;
+  for (const auto& [reason, pages] : reasons) {
+    if (!text.empty()) text += "; ";
+    text += reason + (pages.size() == 1 ? " (page " : " (pages ");
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+      text += (i > 0 ? ", " : "") + std::to_string(pages[i]);
+    }
+    text += ')';
+  }
+  return text;
+}
+
+// Right under the summary and always open: which domains failed and why, so
+// that no failure hides in a large run.
+void FailedDomains(const ReportInput& input, const std::vector<DomainFigures>& figures,
+                   std::string& out) {
+  std::size_t domains = 0, pages = 0;
+  for (const DomainFigures& f : figures) {
+    domains += f.pagesFailed > 0 ? 1 : 0;
+    pages += f.pagesFailed;
+  }
+  if (domains == 0) return;
+  Heading("failures", "Failed pages", out);
+  Note(Counted(pages, "failed page", "failed pages") + " in " +
+           Counted(domains, "domain", "domains") + ":",
+       out);
+  out += "<ul class=\"failures\">";
+  std::size_t listed = 0;
+  for (std::size_t i = 0; i < input.domains.size() && listed < kListedFailedDomains; ++i) {
+    if (figures[i].pagesFailed == 0) continue;
+    ++listed;
+    out += "<li><b>";
+    AppendHtmlText(input.domains[i].name, out);
+    out += "</b>: ";
+    AppendHtmlText(FailureReasons(input.domains[i]), out);
+    out += "</li>";
+  }
+  out += "</ul>\n";
+  if (domains > listed) {
+    Note("and " + Counted(domains - listed, "more domain", "more domains") +
+             "; the domain table below holds every one.",
+         out);
+  }
+}
+
 void KeywordsPerDomain(const ReportInput& input, const std::vector<DomainFigures>& figures,
                        std::string& out) {
   Heading("keywords-per-domain", "Keywords per domain", out);
@@ -87,9 +147,14 @@ void KeywordsPerDomain(const ReportInput& input, const std::vector<DomainFigures
     Note("The run has no domains.", out);
     return;
   }
-  const std::vector<std::size_t> shown = LargestDomains(figures, kBarChartDomains);
+  const std::vector<std::size_t> shown =
+      LargestAndFailedDomains(figures, kBarChartDomains, kBarChartFailedDomains);
   if (shown.size() < input.domains.size()) {
-    Note("The " + Grouped(shown.size()) + " domains with the most keywords, of " +
+    const std::size_t largest = std::min(kBarChartDomains, input.domains.size());
+    const std::string failed = shown.size() > largest ? " and " + Grouped(shown.size() - largest) +
+                                                            " more with failed pages"
+                                                      : std::string();
+    Note("The " + Grouped(largest) + " domains with the most keywords" + failed + ", of " +
              Grouped(input.domains.size()) + "; the domain table below holds every one.",
          out);
   }
@@ -101,28 +166,6 @@ void KeywordsPerDomain(const ReportInput& input, const std::vector<DomainFigures
                                        : Counted(f.pagesFailed, "failed page", "failed pages")});
   }
   Chart(BarChart(bars, "Keywords per domain"), out);
-
-  std::size_t listed = 0, failures = 0;
-  std::string items;
-  for (const ReportDomain& domain : input.domains) {
-    for (const ReportPage& page : domain.pages) {
-      if (page.failure.empty()) continue;
-      ++failures;
-      if (listed++ >= kListedFailures) continue;
-      items += "<li>";
-      AppendHtmlText(domain.name, items);
-      items += " page " + std::to_string(page.number) + ": ";
-      AppendHtmlText(page.failure, items);
-      items += "</li>";
-    }
-  }
-  if (failures == 0) return;
-  out += "<details class=\"failures\"><summary>" +
-         Counted(failures, "failed page", "failed pages") + "</summary><ul>" + items + "</ul>";
-  if (failures > kListedFailures) {
-    Note("and " + Grouped(failures - kListedFailures) + " more", out);
-  }
-  out += "</details>\n";
 }
 
 void Overlap(const ReportInput& input, const std::vector<DomainFigures>& figures,
@@ -286,6 +329,7 @@ std::string HtmlReport(const ReportInput& input) {
   AppendHtmlText(input.description, out);
   out += "</p>\n";
   Summary(input, figures, out);
+  FailedDomains(input, figures, out);
   KeywordsPerDomain(input, figures, out);
   Heading("domains", "Domains", out);
   TableFrame("domain-table", "search the domains", out);

@@ -5,13 +5,15 @@
 // of 300,000 keywords never becomes 300,000 table rows. A content security
 // policy in the page forbids every fetch, so nothing can leave the machine.
 //
-// Sections: a summary; keywords per domain (bar chart, failed pages marked);
-// the domains table; keywords shared by pairs of domains (heat map); new
+// Sections: a summary; the domains with failed pages and why, listed in
+// the open; keywords per domain (bar chart, failed pages marked); the
+// domains table; keywords shared by pairs of domains (heat map); new
 // and lost keywords against each domain's previous run; the keywords most
 // domains share; the keyword table, which can be searched and sorted. A
 // section with nothing to show says so. Large runs chart the domains with
-// the most keywords or changes and say how many are left out of the chart;
-// the tables always hold every domain and keyword.
+// the most keywords or changes and say how many are left out of the chart,
+// though the bar chart keeps domains with failed pages; the tables always
+// hold every domain and keyword.
 //
 // Opening the file with "#search=TEXT" fills in the keyword table's search.
 // Thread-safe (no state).

@@ -82,6 +82,20 @@ std::vector<std::size_t> LargestDomains(const std::vector<DomainFigures>& figure
   return order;
 }
 
+std::vector<std::size_t> LargestAndFailedDomains(const std::vector<DomainFigures>& figures,
+                                                 std::size_t limit, std::size_t failedLimit) {
+  std::vector<std::size_t> shown = LargestDomains(figures, limit);
+  const std::size_t largest = shown.size();
+  for (std::size_t i = 0; i < figures.size() && shown.size() - largest < failedLimit; ++i) {
+    if (figures[i].pagesFailed > 0 &&
+        !std::binary_search(shown.begin(), shown.begin() + largest, i)) {
+      shown.push_back(i);
+    }
+  }
+  std::inplace_merge(shown.begin(), shown.begin() + largest, shown.end());
+  return shown;
+}
+
 std::vector<std::size_t> SharedKeywordMatrix(const ReportInput& input,
                                              const std::vector<std::size_t>& domains) {
   std::vector<KeywordSet> sets(domains.size());

@@ -38,6 +38,12 @@ std::vector<SharedKeyword> MostSharedKeywords(const ReportInput& input, std::siz
 std::vector<std::size_t> LargestDomains(const std::vector<DomainFigures>& figures,
                                         std::size_t limit);
 
+// LargestDomains, and besides them at most failedLimit domains with failed
+// pages (the first in list order), so that a failure keeps its mark on a
+// chart of the largest; all given back in list order.
+std::vector<std::size_t> LargestAndFailedDomains(const std::vector<DomainFigures>& figures,
+                                                 std::size_t limit, std::size_t failedLimit);
+
 // How many distinct keywords each pair of the given domains shares, as a
 // square matrix in the order of domains, row by row; a domain with itself
 // gives its own distinct keywords.

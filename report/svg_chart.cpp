@@ -24,13 +24,17 @@ int Scaled(std::size_t value, std::size_t max, int span) {
   return value > 0 ? std::max(length, 1) : 0;  // a non-zero value stays visible
 }
 
+// minWidth, when given, is the least width the page may shrink the chart
+// to (the style sheet lets it shrink).
 void OpenSvg(const char* cssClass, int width, int height, const std::string& title,
-             std::string& out) {
+             std::string& out, int minWidth = 0) {
   out += "<svg class=\"";
   out += cssClass;
   out += "\" xmlns=\"http://www.w3.org/2000/svg\" role=\"img\" width=\"" + Number(width) +
          "\" height=\"" + Number(height) + "\" viewBox=\"0 0 " + Number(width) + ' ' +
-         Number(height) + "\"><title>";
+         Number(height) + '"';
+  if (minWidth > 0) out += " style=\"min-width: " + Number(minWidth) + "px\"";
+  out += "><title>";
   AppendHtmlText(title, out);
   out += "</title>";
 }
@@ -118,8 +122,10 @@ std::string HeatMap(const std::vector<std::string>& labels, const std::vector<st
     }
   }
   std::string out;
-  // The last column's slanted label runs right of the square by about its height.
-  OpenSvg("heat-map", kLabelWidth + n * kCell + kTop, kTop + n * kCell + 4, title, out);
+  // The last column's slanted label runs right of the square by about its
+  // height. Shrunk to 70%, the numbers are still 8 px high.
+  const int width = kLabelWidth + n * kCell + kTop;
+  OpenSvg("heat-map", width, kTop + n * kCell + 4, title, out, width * 7 / 10);
   for (int j = 0; j < n; ++j) {
     const int x = kLabelWidth + j * kCell + kCell / 2;
     out += "<g transform=\"translate(" + Number(x) + ' ' + Number(kTop - 6) + ") rotate(-45)\">";

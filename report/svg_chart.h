@@ -25,7 +25,8 @@ std::string BarChart(const std::vector<ChartBar>& bars, const std::string& title
 
 // A square of cells for labels × labels, values row by row; each cell
 // shows its number and says "A and B share N keywords" on hover. The
-// diagonal, a domain with itself, is drawn apart.
+// diagonal, a domain with itself, is drawn apart. The page may shrink it to
+// 70% of its width, no further.
 std::string HeatMap(const std::vector<std::string>& labels, const std::vector<std::size_t>& values,
                     const std::string& title);
 

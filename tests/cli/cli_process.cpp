@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -66,6 +67,18 @@ void CloseFd(int& fd) {
   fd = -1;
 }
 
+// A pipe, or with terminal a raw pseudo-terminal: [0] to read, [1] to write;
+// both close on exec. False when it cannot be made.
+bool MakeOutputChannel(bool terminal, int channel[2]) {
+  if (!terminal) return pipe2(channel, O_CLOEXEC) == 0;
+  termios raw{};
+  cfmakeraw(&raw);
+  if (openpty(&channel[0], &channel[1], nullptr, &raw, nullptr) != 0) return false;
+  fcntl(channel[0], F_SETFD, FD_CLOEXEC);
+  fcntl(channel[1], F_SETFD, FD_CLOEXEC);
+  return true;
+}
+
 }  // namespace
 
 CliProcess::CliProcess(const CliCall& call) : input_(call.input) {
@@ -81,8 +94,8 @@ CliProcess::CliProcess(const CliCall& call) : input_(call.input) {
   // exec[1] closes when the exec succeeds: from then on the child is the
   // command, not a copy of this program.
   int in[2], out[2], err[2], exec[2];
-  if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0 ||
-      pipe2(exec, O_CLOEXEC) != 0) {
+  if (pipe2(in, O_CLOEXEC) != 0 || !MakeOutputChannel(call.outputToTerminal, out) ||
+      pipe2(err, O_CLOEXEC) != 0 || pipe2(exec, O_CLOEXEC) != 0) {
     throw std::runtime_error("cannot make pipes for ruziduz-cli");
   }
   rlimit limit{};
@@ -161,7 +174,7 @@ CliResult CliProcess::Wait() {
       const ssize_t n = read(r.fd, buffer, sizeof buffer);
       if (n > 0) {
         r.into.append(buffer, static_cast<std::size_t>(n));
-      } else if (n == 0 || errno != EINTR) {
+      } else if (n == 0 || errno != EINTR) {  // a terminal's end reads as EIO
         CloseFd(r.fd);
       }
     }

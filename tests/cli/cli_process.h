@@ -2,7 +2,7 @@
 // script would: the arguments, bytes on standard input, an environment, and
 // what comes back on standard output and standard error with the exit code.
 //
-// Plain POSIX; not thread-safe. A child that has not ended after 60 s is
+// Plain POSIX (openpty for a terminal); not thread-safe. A child that has not ended after 60 s is
 // killed and reported with exit code -1.
 #ifndef RUZIDUZ_TESTS_CLI_CLI_PROCESS_H_
 #define RUZIDUZ_TESTS_CLI_CLI_PROCESS_H_
@@ -25,6 +25,9 @@ struct CliCall {
   // The largest file the child may write (RLIMIT_FSIZE), with SIGXFSZ
   // ignored so a write past it fails with EFBIG like a full disk.
   std::optional<long> fileSizeLimit;
+  // Standard output is a pseudo-terminal, in raw mode so that the bytes come
+  // back as written (no LF turned into CR LF), instead of a pipe.
+  bool outputToTerminal = false;
 };
 
 struct CliResult {

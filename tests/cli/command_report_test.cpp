@@ -85,7 +85,9 @@ TEST_F(ReportCommandTest, ReportOfARunWhosePagesAllFailed) {
   ASSERT_EQ(result.exitCode, 0) << result.err;
   const std::string page = ReadFile(html);
   EXPECT_NE(page.find("<li><b>2</b>pages failed</li>"), std::string::npos);
-  EXPECT_NE(page.find("reset.test page 1: Recv failure"), std::string::npos);
+  // The list of failures names each domain with its reasons and pages.
+  EXPECT_NE(page.find("<li><b>reset.test</b>: Recv failure"), std::string::npos);
+  EXPECT_NE(page.find("<li><b>error500.test</b>: HTTP 500 (page 1)</li>"), std::string::npos);
   if (!HaveBrowser()) GTEST_SKIP() << "/usr/bin/chromium is missing (Debian: chromium)";
   const BrowserResult opened = OpenInBrowser(FileUrl(html), {"--dump-dom"}, folder_ / "profile");
   ExpectQuiet(opened, "every page failed");

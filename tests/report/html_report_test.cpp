@@ -58,6 +58,45 @@ TEST(HtmlReport, EveryChartOfASmallRun) {
             std::string::npos);
 }
 
+TEST(HtmlReport, EveryFailureShowsAtTheTopAndInTheBarChart) {
+  const std::string page = HtmlReport(SixtyDomainsWithFailures());
+  const std::size_t list = page.find("<ul class=\"failures\">");
+  ASSERT_NE(list, std::string::npos);
+  EXPECT_LT(list, page.find("<svg class=\"bar-chart\""));
+  EXPECT_NE(page.find("7 failed pages in 5 domains:"), std::string::npos);
+  for (const FailedDomain& failed : kFailedOfSixty) {
+    const std::string name = SixtyDomainsWithFailures().domains[failed.index].name;
+    EXPECT_NE(page.find("<li><b>" + name + "</b>: " + failed.reasons + "</li>", list),
+              std::string::npos)
+        << name;
+    // Its bar, marked, though most are not among the 40 largest: the first
+    // tooltip that names the domain is the bar chart's.
+    const std::size_t tooltip = page.find("<title>" + name + ": ");
+    ASSERT_NE(tooltip, std::string::npos) << name;
+    EXPECT_EQ(page.compare(page.rfind("<rect", tooltip), 24, "<rect class=\"bar failed\""), 0)
+        << name;
+  }
+  EXPECT_EQ(Count(page, "class=\"bar failed\""), 5u);
+  const std::size_t chart = page.find("<svg class=\"bar-chart\"");
+  const std::string bars = page.substr(chart, page.find("</svg>", chart) - chart);
+  EXPECT_EQ(Count(bars, "<rect class=\"bar"), 44u);  // the 40 largest and 4 small failed ones
+  EXPECT_NE(
+      page.find("The 40 domains with the most keywords and 4 more with failed pages, of 60; "),
+      std::string::npos);
+}
+
+TEST(HtmlReport, TheFailureListNamesAtMost200Domains) {
+  ReportInput input;
+  for (int i = 0; i < 203; ++i) {
+    input.domains.push_back({"d" + std::to_string(i) + ".test", {{1, {}, "HTTP 500"}}, {}});
+  }
+  const std::string page = HtmlReport(input);
+  EXPECT_EQ(Count(page, "</b>: HTTP 500 (page 1)</li>"), 200u);
+  EXPECT_NE(page.find("and 3 more domains; the domain table below holds every one."),
+            std::string::npos);
+  EXPECT_EQ(page.find("<li><b>d200.test</b>"), std::string::npos);
+}
+
 TEST(HtmlReport, RunsWithNothingToChart) {
   static const struct {
     const char* name;

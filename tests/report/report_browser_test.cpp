@@ -1,6 +1,7 @@
 // The report in a real browser: it opens offline with no console message and
 // no request for the network, its charts are there, the keyword table finds
-// what is searched, and its picture is not blank.
+// what is searched, every failure shows in a run of 60 domains, the heat map
+// fits the page, and its picture is not blank.
 #include <gtest/gtest.h>
 
 #include "report/html_report.h"
@@ -106,6 +107,52 @@ TEST(ReportInBrowser, RunsWithNothingToShowOpenCleanly) {
     EXPECT_EQ(TextAfter(dom.substr(dom.find("id=\"keyword-table\"")), "class=\"info\""),
               "no rows match")
         << c.name;
+  }
+}
+
+// Written into the page under test, after its own script: what the browser
+// laid out, as "name=value;" in an element the DOM dump shows.
+constexpr char kLayoutProbe[] = R"(<pre id="layout-probe"></pre><script>
+addEventListener('load', () => {
+  const box = (e) => e.getBoundingClientRect();
+  const heatMap = document.querySelector('svg.heat-map');
+  const heatBox = box(heatMap.parentElement);
+  const list = document.querySelector('ul.failures');
+  const marks = [...document.querySelectorAll('svg.bar-chart tspan.mark')];
+  document.getElementById('layout-probe').textContent = [
+    'pageWider=' + (document.documentElement.scrollWidth > innerWidth),
+    'heatMapInside=' + (heatBox.left >= 0 && heatBox.right <= innerWidth),
+    'heatMapWhole=' + (box(heatMap).right <= heatBox.right + 0.5),
+    'listShown=' + (list.offsetHeight > 0 && list.getClientRects().length > 0),
+    'listItems=' + list.querySelectorAll('li').length,
+    'listAboveChart=' + (box(list).top < box(document.querySelector('svg.bar-chart')).top),
+    'marksDrawn=' + marks.filter((m) => box(m).width > 0 && box(m).height > 0).length,
+  ].join(';');
+});
+</script>)";
+
+TEST(ReportInBrowser, EveryFailureShowsAndTheHeatMapFits) {
+  SKIP_WITHOUT_BROWSER();
+  std::string page = HtmlReport(SixtyDomainsWithFailures());
+  page.insert(page.rfind("</body>"), kLayoutProbe);
+  // A wide window shows the heat map whole, scaled to the page; a narrow
+  // one scrolls it inside its own box rather than make it unreadable.
+  static const struct {
+    const char* width;
+    const char* heatMapWhole;
+  } cases[] = {{"1280", "true"}, {"800", "false"}};
+  for (const auto& c : cases) {
+    const std::string width = c.width;
+    TemporaryFolder folder;
+    const std::string path = folder / "report.html";
+    WriteFile(path, page);
+    const BrowserResult result = OpenInBrowser(
+        FileUrl(path), {"--dump-dom", "--window-size=" + width + ",1000"}, folder / "profile");
+    ExpectQuiet(result, width);
+    EXPECT_EQ(TextAfter(result.process.out, "<pre id=\"layout-probe\""),
+              std::string("pageWider=false;heatMapInside=true;heatMapWhole=") + c.heatMapWhole +
+                  ";listShown=true;listItems=5;listAboveChart=true;marksDrawn=5")
+        << width;
   }
 }
 

@@ -57,6 +57,30 @@ TEST(LargestDomains, MostKeywordsGivenInListOrder) {
   EXPECT_EQ(LargestDomains(figures, 9), (std::vector<std::size_t>{0, 1, 2, 3}));
 }
 
+TEST(LargestAndFailedDomains, FailedDomainsJoinTheLargest) {
+  // Keywords and failed pages of six domains; 1 and 2 are the largest.
+  std::vector<DomainFigures> figures(6);
+  const std::size_t keywords[] = {1, 9, 8, 2, 0, 3};
+  const std::size_t failed[] = {1, 1, 0, 0, 2, 1};
+  for (std::size_t i = 0; i < figures.size(); ++i) {
+    figures[i].keywords = keywords[i];
+    figures[i].pagesFailed = failed[i];
+  }
+  static const struct {
+    const char* name;
+    std::size_t limit, failedLimit;
+    std::vector<std::size_t> shown;
+  } cases[] = {
+      {"every failed domain joins", 2, 9, {0, 1, 2, 4, 5}},
+      {"the first failed ones, up to their limit", 2, 2, {0, 1, 2, 4}},
+      {"no room for failed ones", 2, 0, {1, 2}},
+      {"a failed domain among the largest counts once", 9, 9, {0, 1, 2, 3, 4, 5}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(LargestAndFailedDomains(figures, c.limit, c.failedLimit), c.shown) << c.name;
+  }
+}
+
 TEST(SharedKeywordMatrix, DistinctKeywordsOfEachPair) {
   ReportInput input;
   input.domains = {

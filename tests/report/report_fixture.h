@@ -33,4 +33,49 @@ inline ReportInput SmallReportInput() {
   return input;
 }
 
+// A run of 60 domains, each with fewer keywords than the one before, some
+// shared between neighbours, with failed pages in one of the largest and in
+// four of the smallest, which a chart of the 40 largest would leave out.
+struct FailedDomain {
+  std::size_t index;
+  const char* reasons;  // as the report lists them
+};
+inline const FailedDomain kFailedOfSixty[] = {
+    {0, "HTTP 502 (page 3)"},
+    {52, "Operation timed out after 20000 milliseconds with 0 bytes received (pages 1, 2)"},
+    {55, "not UTF-8 (page 2); HTTP 500 (page 3)"},
+    {57, "HTTP 404 (page 1)"},
+    {59, "Could not resolve host: site59.test (page 1)"},
+};
+
+inline ReportInput SixtyDomainsWithFailures() {
+  ReportInput input;
+  input.title = "run 9";
+  input.description = "2026-12-13 02:00 UTC, ruziduz-cli, 60 domains";
+  for (std::size_t i = 0; i < 60; ++i) {
+    const std::string number = (i < 10 ? "0" : "") + std::to_string(i);
+    ReportDomain domain{"site" + number + ".test", {}, std::nullopt};
+    ReportPage first{1, {}, ""};
+    for (std::size_t k = 0; k < 60 - i; ++k) {
+      first.keywords.push_back("关键词" + std::to_string((i + k) % 90));
+    }
+    domain.pages.push_back(first);
+    domain.pages.push_back({2, {"第二页" + number}, ""});
+    domain.pages.push_back({3, {}, ""});
+    input.domains.push_back(domain);
+  }
+  input.domains[0].pages[2].failure = "HTTP 502";
+  for (std::size_t page : {0, 1}) {
+    input.domains[52].pages[page] = {
+        static_cast<int>(page + 1),
+        {},
+        "Operation timed out after 20000 milliseconds with 0 bytes received"};
+  }
+  input.domains[55].pages[1] = {2, {}, "not UTF-8"};
+  input.domains[55].pages[2].failure = "HTTP 500";
+  input.domains[57].pages = {{1, {}, "HTTP 404"}};
+  input.domains[59].pages = {{1, {}, "Could not resolve host: site59.test"}};
+  return input;
+}
+
 #endif  // RUZIDUZ_TESTS_REPORT_REPORT_FIXTURE_H_
