@@ -181,20 +181,15 @@ bool SkipsTagCharacter(const ByteSet& input, const Text& from, const Text& to) {
   return ConvertPlain(input, from, "UTF-8", utf8) && HoldsTagCharacter(utf8);
 }
 
-// Converts input, all or nothing, refusing the tags a converter would drop.
+}  // namespace
+
+// All or nothing, refusing the tags a converter would drop.
 template <class Buffer>
-bool Convert(const ByteSet& input, const Text& from, const Text& to, Buffer& output) {
+bool ConvertInto(const ByteSet& input, const Text& from, const Text& to, Buffer& output) {
   if (ConvertPlain(input, from, to, output) && !SkipsTagCharacter(input, from, to)) return true;
   output.clear();
   return false;
 }
 
-}  // namespace
-
-bool ConvertInto(const ByteSet& input, const Text& from, const Text& to, ByteSet& output) {
-  return Convert(input, from, to, output);
-}
-
-bool ConvertInto(const ByteSet& input, const Text& from, const Text& to, std::string& output) {
-  return Convert(input, from, to, output);
-}
+template bool ConvertInto(const ByteSet&, const Text&, const Text&, ByteSet&);
+template bool ConvertInto(const ByteSet&, const Text&, const Text&, std::string&);

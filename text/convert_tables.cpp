@@ -29,8 +29,10 @@ std::optional<GbEncoding> FindEncoding(std::string_view name) {
   return std::nullopt;
 }
 
+}  // namespace
+
 template <class Buffer>
-bool Convert(const ByteSet& input, const Text& from, const Text& to, Buffer& output) {
+bool ConvertInto(const ByteSet& input, const Text& from, const Text& to, Buffer& output) {
   const std::optional<GbEncoding> source = FindEncoding(from);
   const std::optional<GbEncoding> target = FindEncoding(to);
   const std::string_view bytes(reinterpret_cast<const char*>(input.data()), input.size());
@@ -39,15 +41,8 @@ bool Convert(const ByteSet& input, const Text& from, const Text& to, Buffer& out
   return false;
 }
 
-}  // namespace
-
-bool ConvertInto(const ByteSet& input, const Text& from, const Text& to, ByteSet& output) {
-  return Convert(input, from, to, output);
-}
-
-bool ConvertInto(const ByteSet& input, const Text& from, const Text& to, std::string& output) {
-  return Convert(input, from, to, output);
-}
+template bool ConvertInto(const ByteSet&, const Text&, const Text&, ByteSet&);
+template bool ConvertInto(const ByteSet&, const Text&, const Text&, std::string&);
 
 // The tables are part of the program: there is no module to keep loaded.
 void HoldConverters(std::initializer_list<const char*>) {}

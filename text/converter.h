@@ -14,8 +14,9 @@
 // Converts input from one encoding to another into output, all or nothing,
 // with the names and failures text/text.h gives ConvertEncoding. On failure
 // output is emptied (its storage kept) and this gives false; on success it
-// holds exactly the converted bytes, zero bytes included.
-bool ConvertInto(const ByteSet& input, const Text& from, const Text& to, ByteSet& output);
-bool ConvertInto(const ByteSet& input, const Text& from, const Text& to, std::string& output);
+// holds exactly the converted bytes, zero bytes included. Buffer is a
+// ByteSet or a std::string: each converter is built for both.
+template <class Buffer>
+bool ConvertInto(const ByteSet& input, const Text& from, const Text& to, Buffer& output);
 
 #endif  // RUZIDUZ_TEXT_CONVERTER_H_

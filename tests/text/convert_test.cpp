@@ -123,6 +123,33 @@ TEST(ConvertEncodingTest, FailsAsAWhole) {
   }
 }
 
+// GBK refuses its user-defined codes (AAA1-AFFE, F8A1-FEFE, A140-A7A0) and
+// the few others it leaves unassigned, all of which GB18030 reads: 2,149
+// codes in all, which code page 936 would read as private-use characters.
+TEST(ConvertEncodingTest, GbkRefusesTheUserDefinedCodes) {
+  int refusedByGbkAlone = 0;
+  for (int lead = 0x81; lead <= 0xFE; ++lead) {
+    for (int trail = 0x40; trail <= 0xFE; ++trail) {
+      if (trail == 0x7F) continue;
+      const ByteSet code = {static_cast<unsigned char>(lead), static_cast<unsigned char>(trail)};
+      bool gbk = false;
+      bool gb18030 = false;
+      ConvertEncoding(code, "GBK", "UTF-8", &gbk);
+      ConvertEncoding(code, "GB18030", "UTF-8", &gb18030);
+      const bool userDefined = (lead >= 0xAA && lead <= 0xAF && trail >= 0xA1) ||
+                               (lead >= 0xF8 && trail >= 0xA1) ||
+                               (lead >= 0xA1 && lead <= 0xA7 && trail <= 0xA0);
+      SCOPED_TRACE(testing::Message() << std::hex << lead << " " << trail);
+      if (userDefined) {
+        EXPECT_FALSE(gbk);
+      }
+      EXPECT_TRUE(gb18030);
+      refusedByGbkAlone += !gbk;
+    }
+  }
+  EXPECT_EQ(refusedByGbkAlone, 2149);
+}
+
 // The text form converts into a text that may still hold an earlier,
 // longer page: what is left of it never shows through.
 TEST(ConvertEncodingToTextTest, GivesTheConvertedBytesAsAText) {
