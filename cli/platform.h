@@ -1,6 +1,6 @@
 // The operating-system services the batch command uses, all behind this
-// header: signals, terminals, the standard streams and replacing a file. A
-// port to another system replaces platform_posix.cpp alone.
+// header: signals, terminals, the standard streams and replacing a file.
+// platform_posix.cpp serves Linux, platform_win.cpp Windows.
 //
 // Functions that can fail say why in their failure: what was being done and
 // the system's reason ("cannot write out.txt: No space left on device").
@@ -15,7 +15,9 @@
 // From here on SIGINT and SIGTERM no longer end the process: they set the
 // flag Interrupted() reads and cut short a blocking read or write, so the
 // command can clean up and exit 130. A closed pipe on standard output
-// becomes a failed write instead of a signal.
+// becomes a failed write instead of a signal. On Windows the console's Ctrl-C,
+// Ctrl-Break and close set the flag, and the standard streams are put in
+// binary mode, so no CR is added before a line feed.
 void InstallInterruptHandlers();
 bool Interrupted();
 
@@ -37,11 +39,12 @@ void WriteStandardError(std::string_view bytes);
 // a temporary file beside it (".NAME.ruziduz-XXXXXX" in the same folder, so
 // the rename stays on one file system), which Commit flushes to the disk and
 // renames over path. Until then path is untouched; without a Commit, or when
-// the Commit fails, the temporary file is removed. The new file gets the old
-// file's permissions, or those a new file gets from the umask.
+// the Commit fails, the temporary file is removed. On Linux the new file gets
+// the old file's permissions, or those a new file gets from the umask; on
+// Windows it gets the folder's, as any new file there does.
 //
 // A path that names something other than a regular file (/dev/null,
-// /dev/stdout, a named pipe) is not replaced, which would put a file in
+// /dev/stdout, a named pipe, NUL) is not replaced, which would put a file in
 // place of the device: the bytes are written into it directly.
 class ReplacementFile {
  public:

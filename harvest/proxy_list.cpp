@@ -5,6 +5,7 @@
 
 #include "harvest/service_settings.h"
 #include "text/text_lines.h"
+#include "text/utf8_path.h"
 
 namespace {
 
@@ -131,8 +132,8 @@ Result<std::vector<ProxyAddress>> ParseProxyList(std::string_view contents) {
 
 Result<std::vector<ProxyAddress>> ReadProxyList(const std::string& path) {
   std::error_code error;
-  if (std::filesystem::is_directory(path, error)) return Fail(path + ": is a folder");
-  std::ifstream in(path, std::ios::binary);
+  if (std::filesystem::is_directory(Utf8Path(path), error)) return Fail(path + ": is a folder");
+  std::ifstream in(Utf8Path(path), std::ios::binary);
   if (!in) return Fail(path + ": cannot be opened");
   std::string contents(kMaxFileBytes + 1, '\0');
   in.read(contents.data(), static_cast<std::streamsize>(contents.size()));

@@ -9,6 +9,7 @@
 #include "harvest/fetch_policy.h"
 #include "text/ascii_case.h"
 #include "text/text_lines.h"
+#include "text/utf8_path.h"
 
 namespace {
 
@@ -73,13 +74,6 @@ Status ReadFetchSetting(std::string_view key, std::string_view value, ServiceSet
   return Status();
 }
 
-// The variable's value when it names an absolute folder, else "".
-std::string AbsoluteFolder(const std::function<const char*(const char*)>& getenv,
-                           const char* name) {
-  const char* value = getenv(name);
-  return value && value[0] == '/' ? value : "";
-}
-
 }  // namespace
 
 ServiceHosts ServiceSettings::ApplyTo(ServiceHosts hosts) const {
@@ -118,26 +112,6 @@ Status CheckRankHost(std::string_view text) {
 Status CheckKeywordHost(std::string_view text) {
   if (IsKeywordHostName(text)) return {};
   return Fail(Quoted(text) + " is not a host name (letters, digits, dots, hyphens)");
-}
-
-std::string ServiceSettingsPath(const std::function<const char*(const char*)>& getenv) {
-  if (std::string config = AbsoluteFolder(getenv, "XDG_CONFIG_HOME"); !config.empty()) {
-    return config + "/ruziduz/ruziduz.conf";
-  }
-  if (std::string home = AbsoluteFolder(getenv, "HOME"); !home.empty()) {
-    return home + "/.config/ruziduz/ruziduz.conf";
-  }
-  return "";
-}
-
-std::string DefaultStorePath(const std::function<const char*(const char*)>& getenv) {
-  if (std::string data = AbsoluteFolder(getenv, "XDG_DATA_HOME"); !data.empty()) {
-    return data + "/ruziduz/harvest.db";
-  }
-  if (std::string home = AbsoluteFolder(getenv, "HOME"); !home.empty()) {
-    return home + "/.local/share/ruziduz/harvest.db";
-  }
-  return "";
 }
 
 std::string StorePath(const ServiceSettings& settings,
@@ -201,13 +175,13 @@ Result<ServiceSettings> ParseServiceSettings(std::string_view contents) {
 Result<ServiceSettings> ReadServiceSettings(const std::string& path) {
   if (path.empty()) return ServiceSettings{};
   std::error_code error;
-  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  const std::filesystem::file_status status = std::filesystem::status(Utf8Path(path), error);
   if (status.type() == std::filesystem::file_type::not_found) return ServiceSettings{};
   const auto unreadable = [&](const std::string& why) { return Fail(path + ": " + why); };
   if (error) return unreadable(error.message());
   if (std::filesystem::is_directory(status)) return unreadable("is a folder");
 
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(Utf8Path(path), std::ios::binary);
   std::string contents;
   if (in) {
     // One byte past the limit tells a file of exactly 1 MiB from a larger one.
@@ -222,10 +196,12 @@ Result<ServiceSettings> ReadServiceSettings(const std::string& path) {
   if (!settings) return unreadable(settings.reason());
   // Files the settings name are found beside the settings file, whatever
   // folder a program was started in; an empty store path stays empty (off).
-  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  const std::filesystem::path folder = Utf8Path(path).parent_path();
   for (std::optional<std::string>* named : {&settings->proxyList, &settings->storePath}) {
     std::optional<std::string>& name = *named;
-    if (name && !name->empty() && !name->starts_with('/')) name = (folder / *name).string();
+    if (name && !name->empty() && Utf8Path(*name).is_relative()) {
+      name = Utf8Name(folder / Utf8Path(*name));
+    }
   }
   return settings;
 }

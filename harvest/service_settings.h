@@ -1,10 +1,11 @@
 // The user's settings file, read by the window and by the batch command alike:
 // it can point both at another ranking service without a rebuild.
 //
-// The file is $XDG_CONFIG_HOME/ruziduz/ruziduz.conf, or
+// On Linux the file is $XDG_CONFIG_HOME/ruziduz/ruziduz.conf, or
 // ~/.config/ruziduz/ruziduz.conf when XDG_CONFIG_HOME is unset, empty or not
-// an absolute path. Its form, line by line (LF or CR LF; a UTF-8 byte-order
-// mark at the start is skipped):
+// an absolute path; on Windows it is %APPDATA%\ruziduz\ruziduz.conf. Its
+// form, line by line (LF or CR LF; a UTF-8 byte-order mark at the start is
+// skipped):
 //
 //   # comment            (also "; comment"; blanks before it are allowed)
 //   [service]            a section header; blanks around the name allowed
@@ -79,13 +80,15 @@ Status CheckRankHost(std::string_view text);
 Status CheckKeywordHost(std::string_view text);
 
 // The settings file's path from the environment (getenv is asked for
-// XDG_CONFIG_HOME and HOME); empty when neither names an absolute folder.
+// XDG_CONFIG_HOME and HOME; on Windows for APPDATA); empty when none names an
+// absolute folder. settings_location_posix.cpp and _win.cpp hold the rules.
 std::string ServiceSettingsPath(const std::function<const char*(const char*)>& getenv =
                                     [](const char* name) { return std::getenv(name); });
 
 // The harvest store's default file: $XDG_DATA_HOME/ruziduz/harvest.db, or
 // ~/.local/share/ruziduz/harvest.db when XDG_DATA_HOME is unset, empty or not
-// an absolute path; empty (no store) when neither names an absolute folder.
+// an absolute path; on Windows %LOCALAPPDATA%\ruziduz\harvest.db. Empty (no
+// store) when none names an absolute folder.
 std::string DefaultStorePath(const std::function<const char*(const char*)>& getenv =
                                  [](const char* name) { return std::getenv(name); });
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "store/store_schema.h"
+#include "text/utf8_path.h"
 
 namespace {
 
@@ -77,15 +78,15 @@ Result<std::unique_ptr<HarvestStore>> HarvestStore::Open(const std::string& path
   const bool readOnly = access == Access::kReadOnly;
   const auto failed = [&path](const std::string& why) { return Fail(path + ": " + why); };
   std::error_code error;
-  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  const std::filesystem::file_status status = std::filesystem::status(Utf8Path(path), error);
   if (std::filesystem::is_directory(status)) return failed("is a folder");
   const bool exists = status.type() != std::filesystem::file_type::not_found;
   if (!exists && readOnly) return failed("no store there");
   if (!exists) {
-    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    const std::filesystem::path folder = Utf8Path(path).parent_path();
     std::error_code made;
     if (!folder.empty()) std::filesystem::create_directories(folder, made);
-    if (made) return failed("cannot make folder " + folder.string() + ": " + made.message());
+    if (made) return failed("cannot make folder " + Utf8Name(folder) + ": " + made.message());
   }
 
   Result<SqliteDb> db = SqliteDb::Open(path, readOnly, !exists);

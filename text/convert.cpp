@@ -1,5 +1,5 @@
-// The iconv conversions of text/text.h: ConvertEncoding and
-// ConvertEncodingToText. The text primitives are in text.cpp.
+// The converter of text/converter.h through the C library's iconv: the one
+// the build picks where iconv is (Linux).
 #include <iconv.h>
 
 #include <algorithm>
@@ -9,6 +9,8 @@
 #include <string_view>
 
 #include "text/ascii_case.h"
+#include "text/converter.h"
+#include "text/output_space.h"
 #include "text/text.h"
 
 namespace {
@@ -16,36 +18,6 @@ namespace {
 constexpr size_t kNone = std::string_view::npos;
 
 bool IsAsciiByte(char c) { return static_cast<unsigned char>(c) < 0x80; }
-
-// The output space of one conversion: it starts at the input's length and
-// grows by half of it plus 128 bytes each time it is full, at most
-// kMaxGrowths times. Resizing keeps the buffer's storage when it is large
-// enough already.
-template <class Buffer>
-class OutputSpace {
- public:
-  OutputSpace(Buffer& buffer, size_t inputSize) : buffer_(buffer), growth_(inputSize / 2 + 128) {
-    buffer_.resize(inputSize);
-  }
-  char* Free() { return reinterpret_cast<char*>(buffer_.data()) + written_; }
-  size_t FreeSize() const { return buffer_.size() - written_; }
-  void Fill(size_t bytes) { written_ += bytes; }
-  bool Grow() {
-    if (growths_ == kMaxGrowths) return false;
-    ++growths_;
-    buffer_.resize(buffer_.size() + growth_);
-    return true;
-  }
-  // Cuts the buffer to the bytes written.
-  void Close() { buffer_.resize(written_); }
-
- private:
-  static constexpr int kMaxGrowths = 11;
-  Buffer& buffer_;
-  const size_t growth_;
-  size_t written_ = 0;
-  int growths_ = 0;
-};
 
 // Converts bytes through the converter into space, or with bytes null
 // writes the converter's closing shift sequence, if the target encoding has
@@ -77,9 +49,7 @@ bool Feed(iconv_t converter, std::string_view bytes, OutputSpace<Buffer>& space)
 
 template <class Buffer>
 bool Copy(std::string_view bytes, OutputSpace<Buffer>& space) {
-  while (space.FreeSize() < bytes.size()) {
-    if (!space.Grow()) return false;
-  }
+  if (!space.Reserve(bytes.size())) return false;
   std::copy(bytes.begin(), bytes.end(), space.Free());
   space.Fill(bytes.size());
   return true;
@@ -221,16 +191,10 @@ bool Convert(const ByteSet& input, const Text& from, const Text& to, Buffer& out
 
 }  // namespace
 
-ByteSet ConvertEncoding(const ByteSet& input, const Text& from, const Text& to, bool* success) {
-  ByteSet output;
-  const bool converted = Convert(input, from, to, output);
-  if (success) *success = converted;
-  return output;
+bool ConvertInto(const ByteSet& input, const Text& from, const Text& to, ByteSet& output) {
+  return Convert(input, from, to, output);
 }
 
-bool ConvertEncodingToText(const ByteSet& input, const Text& from, const Text& to, Text& text) {
-  if (!Convert(input, from, to, text)) return false;
-  // As BytesToText: the text ends before the first zero byte.
-  text.resize(std::min(text.size(), text.find('\0')));
-  return true;
+bool ConvertInto(const ByteSet& input, const Text& from, const Text& to, std::string& output) {
+  return Convert(input, from, to, output);
 }

@@ -4,7 +4,8 @@
 // converter's module at the first open and unloads it at the last close: a
 // program that converts page after page would otherwise open, map and unmap
 // the module's files for every page. The batch command and the fuzz targets
-// hold the converters they use. Thread-safe.
+// hold the converters they use. Thread-safe. Where the build converts
+// through the program's own tables (Windows), this does nothing.
 #ifndef RUZIDUZ_TEXT_HELD_CONVERTERS_H_
 #define RUZIDUZ_TEXT_HELD_CONVERTERS_H_
 

@@ -11,13 +11,21 @@ namespace {
 
 constexpr size_t kNone = std::string_view::npos;
 
-bool IsLeadByte(char c) { return static_cast<unsigned char>(c) >= 0x80; }
+// The one rule for stepping over characters. A byte 0x81-0xFF begins a
+// two-byte character, even 0xFF, which GBK never uses as a lead byte, so
+// every byte sequence walks the same way. 0x80 is a character of its own:
+// glibc's GBK writes the euro sign as that single byte, as code page 936
+// reads it. A dangling lead byte at the very end still counts 2, which
+// carries a walk past the end; walks test p < size.
+constexpr unsigned char kEuroSign = 0x80;
 
-// Width of the character that starts at offset: a byte 0x80-0xFF begins a
-// two-byte character even when GBK never uses it as a lead byte (0x80, 0xFF),
-// so every byte sequence walks the same way. A dangling lead byte at the very
-// end still counts 2, which carries a walk past the end; walks test p < size.
+bool IsLeadByte(char c) { return static_cast<unsigned char>(c) > kEuroSign; }
+
 size_t CharWidth(std::string_view text, size_t offset) { return IsLeadByte(text[offset]) ? 2 : 1; }
+
+// Whether a byte can only end a character: a byte 0x00-0x7F is a one-byte
+// character or the second byte of a two-byte one, never a lead byte.
+bool EndsCharacter(char c) { return static_cast<unsigned char>(c) < kEuroSign; }
 
 // Offset of the first occurrence of a non-empty needle at or after from (at
 // most text's size), at any byte, or kNone. Whether it lies at a character
@@ -27,15 +35,15 @@ size_t FindBytes(std::string_view text, std::string_view needle, size_t from, bo
 }
 
 // Whether offset is a character start, given knownStart <= offset that is
-// one. Every byte 0x00-0x7F ends a character (a one-byte one, or the second
-// byte of a two-byte one), so only the bytes 0x80-0xFF after the last such
-// byte need looking at: from there they pair up into two-byte characters.
-// This looks back over a run of two-byte characters instead of walking
-// forward from knownStart.
+// one. Only the bytes 0x80-0xFF after the last byte that ends a character
+// need looking at (0x80 may be a second byte as well as the euro sign): the
+// walk restarts there. This looks back over a run of two-byte characters
+// instead of walking forward from knownStart.
 bool IsCharStart(std::string_view text, size_t knownStart, size_t offset) {
-  size_t runStart = offset;
-  while (runStart > knownStart && IsLeadByte(text[runStart - 1])) --runStart;
-  return (offset - runStart) % 2 == 0;
+  size_t p = offset;
+  while (p > knownStart && !EndsCharacter(text[p - 1])) --p;
+  while (p < offset) p += CharWidth(text, p);
+  return p == offset;
 }
 
 // Offset of the first occurrence of a non-empty needle that begins at a

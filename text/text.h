@@ -1,10 +1,11 @@
 // Text, number, byte-set, text-array and encoding primitives.
 //
 // A Text is a sequence of GBK bytes (code page 936) that never holds a zero
-// byte. A byte 0x00-0x7F is a one-byte character; any byte 0x80-0xFF starts a
-// two-byte character together with the byte after it, so the searching,
-// splitting, replacing, trimming and upper-casing primitives step over
-// characters and never match at a second byte. A lead byte that is the last
+// byte. A byte 0x00-0x7F is a one-byte character, and so is 0x80, GBK's euro
+// sign; any byte 0x81-0xFF starts a two-byte character together with the
+// byte after it, so the searching, splitting, replacing, trimming and
+// upper-casing primitives step over characters and never match at a second
+// byte. A lead byte that is the last
 // byte of a text is "dangling". Positions are 1-based byte positions and -1
 // means "not found"; lengths and counts are byte counts. Letter case means
 // the ASCII letters only and never depends on the locale. Blanks are the ASCII
@@ -96,6 +97,10 @@ ByteSet TextToBytes(const Text& text);
 // "//" suffix, which would let iconv pick the locale's set or substitute and
 // skip characters. The empty input gives the empty byte set and *success
 // true. success may be null; the converter is always closed on return.
+// On Windows, which has no iconv, the program's own converter (gb_codec.h)
+// gives the same bytes and failures, and knows only the encodings the
+// program uses: it reads UTF-8, GBK, GB18030 and ISO-8859-1 and writes
+// UTF-8, GBK, GB18030 and UTF-32LE; any other name fails.
 ByteSet ConvertEncoding(const ByteSet& input, const Text& from, const Text& to,
                         bool* success = nullptr);
 

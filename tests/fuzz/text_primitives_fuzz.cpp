@@ -16,11 +16,12 @@
 
 namespace {
 
-bool IsLead(char c) { return static_cast<unsigned char>(c) >= 0x80; }
+bool IsLead(char c) { return static_cast<unsigned char>(c) >= 0x81; }
 char FoldLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Whether offset is where a character begins when text is walked from the
-// character start from: a byte 0x80-0xFF begins a two-byte character.
+// character start from: a byte 0x81-0xFF begins a two-byte character, and
+// 0x80 (the euro sign) is one byte.
 bool IsCharStart(const Text& text, size_t from, size_t offset) {
   size_t p = from;
   while (p < offset) p += IsLead(text[p]) ? 2 : 1;

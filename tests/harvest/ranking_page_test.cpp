@@ -17,6 +17,8 @@ const Text kMarker = "<a href=\"http://rank.example.com/baidu/a.com/2/position/\
 
 const Text kZhong = "\xD6\xD0";  // 中 in GBK
 const Text kWen = "\xCE\xC4";    // 文 in GBK
+// €欧元 in GBK: the euro sign is the one byte 0x80.
+const Text kEuroOuYuan = "\x80\xC5\xB7\xD4\xAA";
 
 TEST(ExtractKeywords, PagesGiveTheirKeywordsInOrder) {
   static const struct {
@@ -26,6 +28,10 @@ TEST(ExtractKeywords, PagesGiveTheirKeywordsInOrder) {
   } cases[] = {
       {"one link", "<li>" + Link("seo") + "seo</a></li>", {"seo"}},
       {"chinese keyword", Link(kZhong + kWen), {kZhong + kWen}},
+      {"keyword starting with the euro sign",
+       "<li>" + Link(kEuroOuYuan) + kEuroOuYuan + "</a></li>\r\n<li>" + Link("seo") +
+           "seo</a></li>",
+       {kEuroOuYuan, "seo"}},
       {"escapes and entities stay", Link("%E4%B8%AD+a&amp;b c"), {"%E4%B8%AD+a&amp;b c"}},
       {"several segments", Link("a/b"), {"a/b"}},
       {"capitals in scheme and host",
@@ -195,6 +201,7 @@ Text RandomPage(std::mt19937& random) {
       "com",
       "WWW.",
       kZhong,
+      kEuroOuYuan,
       "\r\n",
       "<td>",
   };

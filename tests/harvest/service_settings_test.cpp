@@ -1,5 +1,5 @@
 // The settings file: host names, the file's form, refused files with the
-// line and value they name, and where the file is looked for.
+// line and value they name, and files named from the settings folder.
 #include "harvest/service_settings.h"
 
 #include <gtest/gtest.h>
@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <map>
 
 #include "tests/support/result_reason.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -116,41 +116,10 @@ TEST(ServiceSettings, AppliesOnlyWhatItSets) {
   EXPECT_EQ(hosts.keywordHost, KeywordHost);
 }
 
-TEST(ServiceSettingsPath, FromTheEnvironment) {
-  static const struct {
-    const char* name;
-    std::map<std::string, std::string> environment;
-    const char* path;
-  } cases[] = {
-      {"XDG_CONFIG_HOME",
-       {{"XDG_CONFIG_HOME", "/x/conf"}, {"HOME", "/home/u"}},
-       "/x/conf/ruziduz/ruziduz.conf"},
-      {"HOME", {{"HOME", "/home/u"}}, "/home/u/.config/ruziduz/ruziduz.conf"},
-      {"empty XDG_CONFIG_HOME",
-       {{"XDG_CONFIG_HOME", ""}, {"HOME", "/home/u"}},
-       "/home/u/.config/ruziduz/ruziduz.conf"},
-      {"relative XDG_CONFIG_HOME is ignored",
-       {{"XDG_CONFIG_HOME", "conf"}, {"HOME", "/home/u"}},
-       "/home/u/.config/ruziduz/ruziduz.conf"},
-      {"neither", {}, ""},
-  };
-  for (const auto& c : cases) {
-    const auto getenv = [&](const char* name) -> const char* {
-      const auto it = c.environment.find(name);
-      return it == c.environment.end() ? nullptr : it->second.c_str();
-    };
-    EXPECT_EQ(ServiceSettingsPath(getenv), c.path) << c.name;
-  }
-}
-
 // A folder of its own under the temporary folder, removed with what it holds.
 class SettingsFolder : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "settings-XXXXXX").string();
-    ASSERT_TRUE(mkdtemp(pattern.data()));
-    folder_ = pattern;
-  }
+  void SetUp() override { folder_ = MakeTempFolder("settings"); }
   void TearDown() override { std::filesystem::remove_all(folder_); }
 
   std::string Write(const std::string& name, const std::string& contents) {
@@ -228,10 +197,12 @@ TEST_F(SettingsFolder, NamedFilesFromTheSettingsFolder) {
       Write("ruziduz.conf", "[fetch]\nproxy_list = proxies.txt\n[store]\npath = seo/h.db\n");
   EXPECT_EQ(ReadServiceSettings(conf)->proxyList, (folder_ / "proxies.txt").string());
   EXPECT_EQ(ReadServiceSettings(conf)->storePath, (folder_ / "seo/h.db").string());
-  const std::string absolute =
-      Write("abs.conf", "[fetch]\nproxy_list = /srv/p.txt\n[store]\npath = /srv/h.db\n");
-  EXPECT_EQ(ReadServiceSettings(absolute)->proxyList, "/srv/p.txt");
-  EXPECT_EQ(ReadServiceSettings(absolute)->storePath, "/srv/h.db");
+  // An absolute path as the system writes one ("/tmp/p.txt", "C:\\...\\p.txt").
+  const std::string elsewhere = (std::filesystem::temp_directory_path() / "p.txt").string();
+  const std::string absolute = Write(
+      "abs.conf", "[fetch]\nproxy_list = " + elsewhere + "\n[store]\npath = " + elsewhere + "\n");
+  EXPECT_EQ(ReadServiceSettings(absolute)->proxyList, elsewhere);
+  EXPECT_EQ(ReadServiceSettings(absolute)->storePath, elsewhere);
   const std::string off = Write("off.conf", "[store]\npath =\n");
   EXPECT_EQ(ReadServiceSettings(off)->storePath, "");
   EXPECT_EQ(ReadServiceSettings(off)->proxyList, std::nullopt);

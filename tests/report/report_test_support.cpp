@@ -1,33 +1,15 @@
 #include "tests/report/report_test_support.h"
 
-#include <stdlib.h>
-
 #include <fstream>
 #include <sstream>
-#include <stdexcept>
 
-#include "tests/cli/cli_process.h"
+#include "tests/support/temp_folder.h"
 
-TemporaryFolder::TemporaryFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "ruziduz-report-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
-  path_ = pattern;
-}
+TemporaryFolder::TemporaryFolder() : path_(MakeTempFolder("ruziduz-report")) {}
 
 TemporaryFolder::~TemporaryFolder() {
   std::error_code ignored;
   std::filesystem::remove_all(path_, ignored);
-}
-
-std::optional<std::string> ReadWorkbook(const std::string& path) {
-  CliCall call;
-  call.program = "/usr/bin/python3";
-  call.args = {RUZIDUZ_READ_WORKBOOK, path};
-  if (!std::filesystem::exists(call.program)) return std::nullopt;
-  const CliResult result = RunCli(call);
-  if (result.exitCode == 3) return std::nullopt;
-  if (result.exitCode != 0) return "read_workbook.py failed: " + result.err;
-  return result.out;
 }
 
 std::vector<SheetText> Sheets(const std::string& workbookText) {

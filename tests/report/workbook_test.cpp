@@ -9,11 +9,11 @@
 
 namespace {
 
-#define READ_OR_SKIP(text, path)                               \
-  const std::optional<std::string> text = ReadWorkbook(path);  \
-  if (!text)                                                   \
-  GTEST_SKIP() << "/usr/bin/python3 with openpyxl is missing " \
-                  "(Debian: python3-openpyxl)"
+#define READ_OR_SKIP(text, path)                                       \
+  const std::optional<std::string> text = ReadWorkbook(path);          \
+  if (!text)                                                           \
+  GTEST_SKIP() << "no /usr/bin/python3 with openpyxl to read it back " \
+                  "(Debian: python3-openpyxl; Windows builds do not reach it)"
 
 TEST(Workbook, CellsReadBackExactly) {
   TemporaryFolder folder;

@@ -1,15 +1,11 @@
 #include "tests/store/store_fixture.h"
 
-#include <stdlib.h>
-
 #include <fstream>
 #include <iterator>
 
-void StoreTest::SetUp() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "store-test-XXXXXX").string();
-  ASSERT_TRUE(mkdtemp(pattern.data()));
-  folder_ = pattern;
-}
+#include "tests/support/temp_folder.h"
+
+void StoreTest::SetUp() { folder_ = MakeTempFolder("store-test"); }
 
 void StoreTest::TearDown() { std::filesystem::remove_all(folder_); }
 

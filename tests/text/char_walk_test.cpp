@@ -2,7 +2,8 @@
 // and then check that each lies at a character start. Here they are compared
 // with a plain character-by-character walk on many short random texts drawn
 // from the bytes that matter: ASCII letters in both cases, blanks, delimiters
-// and bytes 0x80-0xFF in lead and second position, dangling ones included.
+// bytes 0x81-0xFF in lead and second position, dangling ones included, and
+// the one-byte euro sign 0x80, which may also be a second byte.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -12,7 +13,7 @@
 
 namespace {
 
-bool IsLead(char c) { return static_cast<unsigned char>(c) >= 0x80; }
+bool IsLead(char c) { return static_cast<unsigned char>(c) >= 0x81; }
 size_t Width(char c) { return IsLead(c) ? 2 : 1; }
 char Fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 
@@ -80,7 +81,8 @@ Text WalkReplace(const Text& text, const Text& target, const Text& replacement, 
 class RandomTexts {
  public:
   Text Next(size_t maxLength) {
-    static const char kBytes[] = {'a', 'A', 'x', 'X', ' ', ',', '\r', '\n', '\x81', '\xA1', '\xB0'};
+    static const char kBytes[] = {'a',  'A',  'x',    'X',    ' ',    ',',
+                                  '\r', '\n', '\x80', '\x81', '\xA1', '\xB0'};
     Text text(random_() % (maxLength + 1), ' ');
     for (char& c : text) c = kBytes[random_() % sizeof kBytes];
     return text;

@@ -1,15 +1,10 @@
 // Number rendering, encoding conversion and GBK literals: the primitives that
-// lean on the C library (number formatting, iconv).
+// lean on the C library (number formatting, iconv) or stand in for it (the
+// converter's own tables on Windows). These tests run over both converters;
+// those of iconv alone are in convert_iconv_test.cpp.
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <climits>
-#include <clocale>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <optional>
-#include <random>
 #include <string>
 
 #include "text/gbk_literal.h"
@@ -47,40 +42,6 @@ TEST(NumberToTextTest, DoublesRenderAsPercentPoint13g) {
   for (const auto& c : cases) EXPECT_EQ(NumberToText(c.value), c.expected) << c.expected;
 }
 
-// Sets LC_NUMERIC to a locale whose decimal point is a comma, compiled by
-// glibc's localedef into dir from a two-character definition (no locale
-// package needed; glibc looks in LOCPATH on every setlocale). localedef warns
-// about the categories left out and exits non-zero, but writes the locale.
-// False when that locale cannot be made.
-bool SetDecimalCommaLocale(const std::filesystem::path& dir) {
-  std::ofstream(dir / "comma.map") << "<code_set_name> COMMA\n<escape_char> /\n"
-                                      "CHARMAP\n<U002C> /x2c\n<U002E> /x2e\nEND CHARMAP\n";
-  std::ofstream(dir / "comma.def") << "LC_NUMERIC\ndecimal_point \"<U002C>\"\n"
-                                      "thousands_sep \"<U002E>\"\ngrouping 3\nEND LC_NUMERIC\n";
-  const std::string compile =
-      "cd '" + dir.string() + "' && localedef -c -i comma.def -f comma.map ./comma >/dev/null 2>&1";
-  [[maybe_unused]] const int status = std::system(compile.c_str());
-  setenv("LOCPATH", dir.c_str(), 1);
-  const bool set = std::setlocale(LC_NUMERIC, "comma") != nullptr;
-  unsetenv("LOCPATH");
-  return set;
-}
-
-// Qt may set LC_NUMERIC from the environment; a decimal comma there must not
-// reach the rendered numbers.
-TEST(NumberToTextTest, IgnoresTheNumericLocale) {
-  char dirTemplate[] = "/tmp/text_tests_locale_XXXXXX";
-  ASSERT_NE(mkdtemp(dirTemplate), nullptr);
-  const std::filesystem::path dir = dirTemplate;
-  const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
-  const bool commaLocale = SetDecimalCommaLocale(dir);
-  const Text rendered = NumberToText(0.5);
-  std::setlocale(LC_NUMERIC, saved.c_str());
-  std::filesystem::remove_all(dir);
-  if (!commaLocale) GTEST_SKIP() << "localedef cannot make a decimal-comma locale here";
-  EXPECT_EQ(rendered, "0.5");
-}
-
 // UTF-8 for 中文 and its GBK bytes.
 const ByteSet kUtf8Chinese = {0xE4, 0xB8, 0xAD, 0xE6, 0x96, 0x87};
 const ByteSet kGbkChinese = {0xD6, 0xD0, 0xCE, 0xC4};
@@ -96,7 +57,7 @@ ByteSet Concat(ByteSet a, const ByteSet& b) {
 TEST(ConvertEncodingTest, Converts) {
   const ByteSet ascii(1000, 'a');
   ByteSet utf32;
-  for (size_t i = 0; i < ascii.size(); ++i) utf32.insert(utf32.end(), {0x00, 0x00, 0x00, 'a'});
+  for (size_t i = 0; i < ascii.size(); ++i) utf32.insert(utf32.end(), {'a', 0x00, 0x00, 0x00});
   static const struct {
     const char* name;
     ByteSet input;
@@ -111,14 +72,11 @@ TEST(ConvertEncodingTest, Converts) {
       {"emoji to GB18030", {0xF0, 0x9F, 0x98, 0x80}, "UTF-8", "GB18030", {0x94, 0x39, 0xFC, 0x36}},
       {"tag character to GB18030", kUtf8Tag, "utf8", "GB18030", kGb18030Tag},
       {"tag character from GB18030", kGb18030Tag, "GB18030", "UTF-8", kUtf8Tag},
-      {"output four times the input grows the space", ascii, "UTF-8", "UTF-32BE", utf32},
-      // ISO-2022-JP ends with an escape back to ASCII that the converter
-      // writes only when flushed.
-      {"closing shift sequence",
-       {0xE6, 0x97, 0xA5},
-       "UTF-8",
-       "ISO-2022-JP",
-       {0x1B, 0x24, 0x42, 0x46, 0x7C, 0x1B, 0x28, 0x42}},
+      {"output four times the input grows the space", ascii, "UTF-8", "UTF-32LE", utf32},
+      {"euro sign to GBK", {0xE2, 0x82, 0xAC}, "UTF-8", "GBK", {0x80}},
+      {"GBK's euro sign", {0x80, 'a'}, "GBK", "UTF-8", {0xE2, 0x82, 0xAC, 'a'}},
+      {"bytes as ISO-8859-1 to GB18030", {'a', 0xE9}, "ISO-8859-1", "GB18030", {'a', 0xA8, 0xA6}},
+      {"names ignore ASCII case", kUtf8Chinese, "utf-8", "gbk", kGbkChinese},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -186,59 +144,6 @@ TEST(ConvertEncodingToTextTest, GivesTheConvertedBytesAsAText) {
     EXPECT_EQ(ConvertEncodingToText(c.input, "UTF-8", c.to, text), c.converted) << c.name;
     EXPECT_EQ(text, c.expected) << c.name;
   }
-}
-
-// One iconv call over the whole input, all or nothing: the plain way.
-std::optional<ByteSet> Utf8ToGbkInOneCall(const ByteSet& input) {
-  const iconv_t converter = iconv_open("GBK", "UTF-8");
-  ByteSet output(input.size() + 16);
-  char* in = reinterpret_cast<char*>(const_cast<unsigned char*>(input.data()));
-  char* out = reinterpret_cast<char*>(output.data());
-  size_t inLeft = input.size();
-  size_t outLeft = output.size();
-  const size_t status = iconv(converter, &in, &inLeft, &out, &outLeft);
-  iconv_close(converter);
-  if (status != 0) return std::nullopt;
-  output.resize(output.size() - outLeft);
-  return output;
-}
-
-// UTF-8 to GBK goes to iconv piece by piece, long ASCII runs copied as they
-// stand. On inputs of ASCII runs around the shortest copied length, between
-// characters of two and three bytes, zero bytes and the faults (an invalid
-// byte, a stray second byte, a sequence cut short by ASCII or by the end, a
-// character GBK lacks), the result is that of one call over the whole input.
-TEST(ConvertEncodingTest, Utf8ToGbkAgreesWithOneCallOverTheWholeInput) {
-  static const ByteSet kPieces[] = {
-      {0xE4, 0xB8, 0xAD},        // 中
-      {0xC2, 0xB7},              // middle dot, A1 A4 in GBK
-      {0x00},                    //
-      {0xFF},                    // never in UTF-8
-      {0x80},                    // a second byte alone
-      {0xE4, 0xB8},              // cut short
-      {0xF0, 0x9F, 0x98, 0x80},  // an emoji: no GBK form
-  };
-  std::mt19937 random(3);
-  int converted = 0;
-  for (int round = 0; round < 3000; ++round) {
-    ByteSet input;
-    for (int pieces = random() % 8; pieces > 0; --pieces) {
-      if (random() % 2) {
-        input.insert(input.end(), random() % 40, static_cast<unsigned char>('a' + random() % 26));
-      } else {
-        // Faults rarely, so that many inputs convert.
-        const size_t piece = random() % 10 < 8 ? random() % 3 : 3 + random() % 4;
-        input.insert(input.end(), kPieces[piece].begin(), kPieces[piece].end());
-      }
-    }
-    const std::optional<ByteSet> expected = Utf8ToGbkInOneCall(input);
-    bool success = false;
-    ASSERT_EQ(ConvertEncoding(input, "UTF-8", "GBK", &success), expected.value_or(ByteSet()))
-        << testing::PrintToString(input);
-    ASSERT_EQ(success, expected.has_value()) << testing::PrintToString(input);
-    converted += success;
-  }
-  EXPECT_GT(converted, 1000) << "too few inputs converted to show the copied runs";
 }
 
 TEST(GbkLiteralTest, ConvertsUtf8Source) {

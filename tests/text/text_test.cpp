@@ -1,7 +1,9 @@
 // Texts are GBK bytes. Two-byte characters are written as escapes; a string
 // is split after an escape ("\x81\x61" "b") where the next byte is a hex digit.
 // 啊 is B0 A1, 阿 is B0 A2, 中 is D6 D0, 文 is CE C4, the full-width space is
-// A1 A1; 0x81 0x61 is a two-byte character whose second byte is 'a'.
+// A1 A1; 0x81 0x61 is a two-byte character whose second byte is 'a'. The
+// euro sign is the one byte 0x80: "€欧元" is 80 C5B7 D4AA and "价格€5" is
+// BCDB B8F1 80 35.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -9,6 +11,12 @@
 #include "text/text.h"
 
 namespace {
+
+const Text kEuroOuYuan = "\x80\xC5\xB7\xD4\xAA";  // €欧元
+const Text kOuYuan = "\xC5\xB7\xD4\xAA";          // 欧元
+const Text kPriceEuro =
+    "\xBC\xDB\xB8\xF1\x80"
+    "5";  // 价格€5
 
 TEST(TextLengthTest, CountsBytes) {
   EXPECT_EQ(TextLength(""), 0);
@@ -79,10 +87,18 @@ TEST(FindTextTest, Table) {
       {"only second bytes hold the letter", "\x81\x61\x81\x61", "a", 1, true, -1},
       {"second bytes fold too", "\x81\x61", "\x81\x41", 1, true, 1},
       {"second bytes do not fold by default", "\x81\x61", "\x81\x41", 1, false, -1},
-      {"0x80 starts a two-byte character",
+      {"0x80 is a character of its own",
        "\x80"
        "aa",
-       "a", 1, false, 3},
+       "a", 1, false, 2},
+      {"link end after a keyword starting with the euro sign", kEuroOuYuan + "/\">", "/\">", 1,
+       false, 6},
+      {"character after the euro sign", kEuroOuYuan, kOuYuan, 1, false, 2},
+      {"digit after the euro sign", kPriceEuro, "5", 1, false, 6},
+      {"0x80 as a second byte",
+       "\x81\x80\x80"
+       "a",
+       "\x80", 1, false, 3},
       {"0xFF starts a two-byte character",
        "\xFF"
        "ab",
@@ -137,6 +153,12 @@ TEST(SplitTextTest, Table) {
        {"a", "b"}},
       {"dangling byte stays in the last piece", "a,\xB0", ",", {}, {"a", "\xB0"}},
       {"dangling byte as delimiter", "a\xB0", "\xB0", {}, {"a"}},
+      {"delimiter after the euro sign's word",
+       kEuroOuYuan + "," + kPriceEuro,
+       ",",
+       {},
+       {kEuroOuYuan, kPriceEuro}},
+      {"digit after the euro sign as delimiter", kPriceEuro, "5", {}, {"\xBC\xDB\xB8\xF1\x80"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -195,6 +217,11 @@ TEST(ReplaceTextTest, Table) {
        "\xB0x"
        "x",
        "x", "-", 2, -1, true, "\xB0--"},
+      {"link end after the euro sign's word", kEuroOuYuan + "/\">", "/\">", "", 1, -1, false,
+       kEuroOuYuan},
+      {"digit after the euro sign", kPriceEuro, "5", "6", 1, -1, true,
+       "\xBC\xDB\xB8\xF1\x80"
+       "6"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -234,6 +261,8 @@ TEST(TrimBothTest, Table) {
        "\xB0\xA1\xA1"
        "a"},
       {"full-width space after a two-byte character", "\xB0\xA1\xA1\xA1", "\xB0\xA1"},
+      {"euro sign alone is kept", "\x80", "\x80"},
+      {"space after the euro sign", kPriceEuro + "\x80 ", kPriceEuro + "\x80"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -255,11 +284,13 @@ TEST(ToUpperTest, Table) {
        "b",
        "A\xB0\x61"
        "B"},
-      {"0x80 and 0xFF lead bytes",
+      {"0x80 a character of its own, 0xFF a lead byte",
        "\x80\x61\xFF\x62"
        "c",
-       "\x80\x61\xFF\x62"
+       "\x80\x41\xFF\x62"
        "C"},
+      {"after the euro sign's words", kEuroOuYuan + "x" + kPriceEuro + "x",
+       kEuroOuYuan + "X" + kPriceEuro + "X"},
       {"dangling byte", "a\xE1", "A\xE1"},
   };
   for (const auto& c : cases) {
