@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Renders the Windows window (ruziduz.exe) under Wine on a private Xvfb
+# server into a PNG, title bar and frame included.
+#
+#   bash docs/windows-screenshot.sh <ruziduz.exe> <out.png>
+#
+# Wine draws title bars only inside a desktop of its own (explorer
+# /desktop), so the program runs in one and the picture is the window's
+# outer rectangle in it. Wine's prefix is RUZIDUZ_WINEPREFIX, by default
+# the one packaging/windows/wine-run.sh keeps.
+set -euo pipefail
+
+exe=$(realpath "$1")
+out=$2
+root=$(cd "$(dirname "$0")/.." && pwd)
+wine_run=$root/packaging/windows/wine-run.sh
+. "$root/tests/windows/wine_window.sh"
+export RUZIDUZ_WINEPREFIX=${RUZIDUZ_WINEPREFIX:-$("$root/packaging/windows/cache-dir.sh")/wine}
+caption='^Ruziduz网站关键词提取工具$'
+
+work=$(mktemp -d)
+XVFB_PID="" app_pid=""
+cleanup() {
+  [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
+  [[ -n $XVFB_PID ]] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+start_xvfb "$work"
+link_chinese_fonts "$wine_run" "$RUZIDUZ_WINEPREFIX"
+"$wine_run" explorer /desktop=ruziduz,600x600 "$exe" >"$work/app.log" 2>&1 &
+app_pid=$!
+
+if ! window=$(wait_for_window "$caption" 120); then
+  echo "windows-screenshot: the window did not appear; program output:" >&2
+  cat "$work/app.log" >&2
+  exit 1
+fi
+# The desktop shows the window once it is painted: wait for 编辑框1's white,
+# the last control the form creates, to reach the server.
+geometry=$(xwininfo -id "$window")
+x=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$geometry")
+y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$geometry")
+width=$(sed -n 's/.*Width: *//p' <<<"$geometry")
+height=$(sed -n 's/.*Height: *//p' <<<"$geometry")
+for _ in $(seq 200); do
+  pixel=$(import -window root -crop "1x1+$((x + 100))+$((y + 300))" +repage txt:- 2>/dev/null |
+    sed -n 2p)
+  [[ $pixel == *"#FFFFFF"* ]] && break
+  sleep 0.1
+done
+import -window root -crop "${width}x${height}+${x}+${y}" +repage "$out"
+echo "windows-screenshot: $out (${width}x${height})"
+
+# Esc ends the program and with it Wine's desktop.
+xdotool windowfocus --sync "$window" key Escape
+for _ in $(seq 100); do
+  kill -0 "$app_pid" 2>/dev/null || break
+  sleep 0.1
+done
