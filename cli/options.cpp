@@ -83,11 +83,19 @@ Apply Setting(std::string_view section, std::string_view key) {
   };
 }
 
-// The default of an option that stands for a setting.
-std::string SettingDefault(std::string_view section, std::string_view key,
-                           const std::string& builtIn) {
-  return "default: [" + std::string(section) + "] " + std::string(key) +
-         " in the settings file, else " + builtIn;
+// The row of an option that stands for a setting of the file.
+OptionRow SettingOption(std::string_view longName, std::string_view argument, std::string help,
+                        std::string_view heading, std::string_view section, std::string_view key,
+                        const std::string& builtIn) {
+  return {0,
+          longName,
+          argument,
+          std::move(help),
+          "default: [" + std::string(section) + "] " + std::string(key) +
+              " in the settings file, else " + builtIn,
+          heading,
+          {},
+          Setting(section, key)};
 }
 
 std::string Figure(double value) {
@@ -178,58 +186,26 @@ const std::vector<OptionRow>& Table() {
          o.timeoutSeconds = *seconds;
          return {};
        }},
-      {0,
-       "rank-host",
-       "HOST",
-       "the ranking service's host, with an optional :PORT",
-       SettingDefault("service", "rank_host", RankHost),
-       "Network",
-       {},
-       Setting("service", "rank_host")},
-      {0,
-       "keyword-host",
-       "HOST",
-       "the host the ranking pages link keywords to",
-       SettingDefault("service", "keyword_host", KeywordHost),
-       "Network",
-       {},
-       Setting("service", "keyword_host")},
-      {0,
-       "retries",
-       "N",
-       "tries made again after a passing failure (time-out, refused or reset connection, "
-       "HTTP 408, 429, 500, 502, 503, 504), 0 to " +
-           std::to_string(kMaxRetries),
-       SettingDefault("fetch", "retries", std::to_string(fetch.retries)),
-       "Retries, pace and proxies",
-       {},
-       Setting("fetch", "retries")},
-      {0,
-       "retry-max-time",
-       "S",
-       "seconds one page's tries and waits may take",
-       SettingDefault("fetch", "retry_max_time", std::to_string(fetch.retryMaxTimeSeconds)),
-       "Retries, pace and proxies",
-       {},
-       Setting("fetch", "retry_max_time")},
-      {0,
-       "rate",
-       "R",
-       "requests started a second at most, over all jobs; lowered on 429 and 503 and raised "
-       "again on success; 0: no cap",
-       SettingDefault("fetch", "rate", Figure(fetch.rate)),
-       "Retries, pace and proxies",
-       {},
-       Setting("fetch", "rate")},
-      {0,
-       "proxy-list",
-       "FILE",
-       "spread requests over the proxies in FILE, one http://[USER:PASSWORD@]HOST:PORT a "
-       "line, each at its own pace",
-       SettingDefault("fetch", "proxy_list", "none"),
-       "Retries, pace and proxies",
-       {},
-       Setting("fetch", "proxy_list")},
+      SettingOption("rank-host", "HOST", "the ranking service's host, with an optional :PORT",
+                    "Network", "service", "rank_host", RankHost),
+      SettingOption("keyword-host", "HOST", "the host the ranking pages link keywords to",
+                    "Network", "service", "keyword_host", KeywordHost),
+      SettingOption("retries", "N",
+                    "tries made again after a passing failure (time-out, refused or reset "
+                    "connection, HTTP 408, 429, 500, 502, 503, 504), 0 to " +
+                        std::to_string(kMaxRetries),
+                    "Retries, pace and proxies", "fetch", "retries", std::to_string(fetch.retries)),
+      SettingOption("retry-max-time", "S", "seconds one page's tries and waits may take",
+                    "Retries, pace and proxies", "fetch", "retry_max_time",
+                    std::to_string(fetch.retryMaxTimeSeconds)),
+      SettingOption("rate", "R",
+                    "requests started a second at most, over all jobs; lowered on 429 and 503 "
+                    "and raised again on success; 0: no cap",
+                    "Retries, pace and proxies", "fetch", "rate", Figure(fetch.rate)),
+      SettingOption("proxy-list", "FILE",
+                    "spread requests over the proxies in FILE, one "
+                    "http://[USER:PASSWORD@]HOST:PORT a line, each at its own pace",
+                    "Retries, pace and proxies", "fetch", "proxy_list", "none"),
       {0,
        "db",
        "FILE",

@@ -71,4 +71,13 @@ TEST(KeywordWriter, UniqueComparesWhatIsShown) {
   EXPECT_EQ(out, "p\nq\nP\nq\n");
 }
 
+// Lines that break the UTF-8 contract stop the program: quietly dropping
+// them would lose a page's keywords from the output.
+TEST(AppendLines, BytesThatAreNotUtf8StopTheProgram) {
+  std::string out;
+  AppendLines(OutputFormat::kGbk, "a\n", out);
+  EXPECT_EQ(out, "a\r\n");
+  EXPECT_DEATH(AppendLines(OutputFormat::kGbk, "a\xFF\n", out), "");
+}
+
 }  // namespace
