@@ -1,5 +1,6 @@
 #include "app/extraction_run.h"
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <random>
@@ -7,6 +8,7 @@
 
 #include "app/globals.h"
 #include "app/keyword_display.h"
+#include "app/run_status.h"
 #include "app/window_settings.h"
 #include "app/window_store.h"
 #include "harvest/domain_walk.h"
@@ -18,11 +20,27 @@
 
 namespace {
 
-// "当前域名:DOMAIN     当前提取的关键词页面:N", shown before page N is requested.
-Text PageStatus(const Text& domain, int page) {
-  static const Text kDomainLabel = Gbk("当前域名:");
-  static const Text kPageLabel = Gbk("     当前提取的关键词页面:");
-  return ConcatText(kDomainLabel, domain, kPageLabel, NumberToText(page));
+using std::chrono::milliseconds;
+
+// Waits shorter than this pass without a word: the status would only flicker.
+constexpr milliseconds kShownWait(500);
+constexpr milliseconds kCountdownStep(1000);
+
+// Spends a policy wait handling window events, with the wait on the status
+// line counting down; the page's own status comes back when it ends.
+void WaitShowingStatus(const PageRequest& page, milliseconds wait, const FetchPolicy::Page& tries) {
+  if (wait < kShownWait) {
+    DelayWithEvents(static_cast<int>(wait.count()));
+    return;
+  }
+  const FetchClock::time_point end = FetchClock::now() + wait;
+  for (milliseconds left = wait; left > milliseconds(0);
+       left = std::chrono::ceil<milliseconds>(end - FetchClock::now())) {
+    WriteText(Control::StatusLine, WaitStatus(page.domain, page.page, tries, left));
+    // A policy wait is at most a day, whose milliseconds fit an int.
+    DelayWithEvents(static_cast<int>(std::min(left, kCountdownStep).count()));
+  }
+  WriteText(Control::StatusLine, PageStatus(page.domain, page.page));
 }
 
 // The window's fetch: names the page on the status line, then requests it
@@ -30,17 +48,15 @@ Text PageStatus(const Text& domain, int page) {
 // policy, once: WebAccess tells no reason for a failure, and its empty body
 // reads as an empty page. With one, through the policy, whose waits are
 // spent handling window events, so Esc ends the program even in a long
-// Retry-After pause.
+// Retry-After pause, and the status line says what the run waits for.
 WebResponse FetchShowingStatus(const PageRequest& page, FetchPolicy* policy) {
   WriteText(Control::StatusLine, PageStatus(page.domain, page.page));
   WebRequest request = PageWebRequest(page.address, kDefaultTimeoutSeconds);
   if (!policy) return WebResponse{WebAccess(request), 0, {}};
   return FetchWithPolicy(
       *policy, request, [](WebRequest& attempt) { return WebAccessResponse(attempt); },
-      [](std::chrono::milliseconds wait) {
-        // DelayWithEvents takes an int of milliseconds; a policy wait is at
-        // most a day, which fits.
-        DelayWithEvents(static_cast<int>(wait.count()));
+      [&page](milliseconds wait, const FetchPolicy::Page& tries) {
+        WaitShowingStatus(page, wait, tries);
       },
       [] { return FetchClock::now(); });
 }
@@ -54,7 +70,6 @@ void RunExtraction() {
   static const Text kTotalBefore = Gbk("本次提取,共得关键字");
   static const Text kTotalAfter = Gbk("条！");
   static const Text kFailedAfter = Gbk("个页面失败");
-  static const Text kFinished = Gbk("提取完毕！");
   static const Text kFinishedTitle = Gbk("提示");
 
   if (CompareText(ReadText(Control::DomainBox), "") == 0) {
@@ -71,7 +86,7 @@ void RunExtraction() {
     if (!line.empty()) domains.push_back(std::move(line));
   }
   int runTotal = 0;
-  int failedPages = 0;
+  std::vector<PageResult> failedPages;
   const ServiceHosts& hosts = WindowHosts();
   // Seeded once per run, so that two windows do not wait in step.
   std::optional<FetchPolicy> policy;
@@ -89,7 +104,9 @@ void RunExtraction() {
     RecordWindowPage(position, page);
     everyPageRead = everyPageRead && page.failure.empty();
     // Only a run under the policy knows why a page failed.
-    if (policy && !page.failure.empty()) ++failedPages;
+    if (policy && !page.failure.empty()) {
+      failedPages.push_back(PageResult{page.request, {}, page.furtherPages, page.failure});
+    }
     PendingKeywords = std::move(page.keywords);
     runTotal += static_cast<int>(PendingKeywords.size());
     FlushKeywords();
@@ -102,10 +119,15 @@ void RunExtraction() {
   // A run that lost pages says so after the total; one that lost none shows
   // the total alone.
   Text total = ConcatText(kTotalBefore, NumberToText(runTotal), kTotalAfter);
-  if (failedPages > 0) total = ConcatText(total, " ", NumberToText(failedPages), kFailedAfter);
+  if (!failedPages.empty()) {
+    total =
+        ConcatText(total, " ", NumberToText(static_cast<int>(failedPages.size())), kFailedAfter);
+  }
   WriteText(Control::StatusLine, total);
   ExtractionFinished = true;
-  ShowMessage(kFinished, MessageFlags::Information, kFinishedTitle);
+  // Which pages failed, and why, is too long for the status line: the
+  // completion message lists them under its own text.
+  ShowMessage(FinishedMessage(failedPages), MessageFlags::Information, kFinishedTitle);
 }
 
 void OnExtractClicked() { RunExtraction(); }

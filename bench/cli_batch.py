@@ -16,14 +16,19 @@ are seen doing the same work. Three parts:
   memory      10,000 domains to standard output: ruziduz-cli's peak resident
               memory at -j 8 and -j 64 (goal: under 64 MB).
   hanging     2,000 domains with every 20th line hang.test (100 lines that
-              run into their time-out), -j 16 --timeout 2, against its floor:
-              the hanging time-outs / jobs plus the same list without those
-              lines, measured in the same run (goal: at most 1.25x); the
-              output must equal that of the list without them. Then peak
+              run into their time-out), -j 16 --timeout 2 --retries 0, ten
+              runs, each against its floor: the hanging time-outs / jobs plus
+              the same list without those lines, measured in the same run
+              (goal: every run at most 1.25x; the median and the worst are
+              reported); the output must equal that of the list without
+              them. Then peak
               resident memory for 10,000 domains with every 20th line
               hanging, and for one hanging line ahead of 10,000 domains,
               which holds every later page until the held-page budget stops
               the run (goal: under 64 MB).
+  lowlimit    the service limiting each client to 1 and to 5 requests a
+              second (--limit), default options: every page, and the wall
+              time against the floor the limit sets ((pages - burst) / limit).
 
 Usage: cli_batch.py BUILD_DIR [PART...]   (every part when none is named)
 """
@@ -41,9 +46,9 @@ WINDOW_PAUSE_MS = 80
 class Service:
     """The sample service on a free port; with a log, its requests can be counted."""
 
-    def __init__(self, build, delay_ms, log=None):
+    def __init__(self, build, delay_ms, log=None, limit=0):
         command = [os.path.join(build, "bin/sample-service"), "--port", "0",
-                   "--delay-ms", str(delay_ms)]
+                   "--delay-ms", str(delay_ms), "--limit", str(limit)]
         self.process = subprocess.Popen(command + (["--log", log] if log else []),
                                         stdout=subprocess.PIPE, text=True)
         line = self.process.stdout.readline()
@@ -188,6 +193,7 @@ def memory(build, cli, work):
 
 HANG_TIMEOUT_S = 2
 HANG_JOBS = 16
+HANG_RUNS = 10
 
 
 def hanging(build, cli, work):
@@ -196,21 +202,27 @@ def hanging(build, cli, work):
     clean_list = os.path.join(work, "clean.txt")
     with open(hang_list) as f, open(clean_list, "w") as out:
         out.writelines(line for line in f if line != "hang.test\n")
-    options = ["-q", "-j", str(HANG_JOBS), "--timeout", str(HANG_TIMEOUT_S)]
+    options = ["-q", "-j", str(HANG_JOBS), "--timeout", str(HANG_TIMEOUT_S), "--retries", "0"]
     out_hang, out_clean = os.path.join(work, "hang-out"), os.path.join(work, "clean-out")
     with Service(build, 0) as service:
         clean = median_of_turns(3, lambda: measure([cli] + options + [clean_list], service,
                                                    out_clean))[0]
-        hang = measure([cli] + options + [hang_list], service, out_hang, exit_codes=(1,))
         floor = hangs * HANG_TIMEOUT_S / HANG_JOBS + clean.wall
-        verdict = "within 1.25x" if hang.wall <= 1.25 * floor else "OVER 1.25x"
         print(f"\nhanging domains: 2,000 lines, every 20th hang.test ({hangs} lines), "
-              f"-j {HANG_JOBS} --timeout {HANG_TIMEOUT_S}")
-        print(f"  without the hanging lines {clean.wall:6.2f} s (median of 3)")
-        print(f"  with them                 {hang.wall:6.2f} s; floor {floor:.2f} s "
-              f"({hangs} x {HANG_TIMEOUT_S} s / {HANG_JOBS} + {clean.wall:.2f} s): "
-              f"{hang.wall / floor:.2f}x, {verdict}; same output as without them: "
-              f"{'yes' if same_bytes(out_hang, out_clean) else 'NO'}")
+              f"-j {HANG_JOBS} --timeout {HANG_TIMEOUT_S} --retries 0, {HANG_RUNS} runs")
+        print(f"  without the hanging lines {clean.wall:6.2f} s (median of 3); floor {floor:.2f} s "
+              f"({hangs} x {HANG_TIMEOUT_S} s / {HANG_JOBS} + {clean.wall:.2f} s)", flush=True)
+        ratios, same = [], True
+        for _ in range(HANG_RUNS):
+            hang = measure([cli] + options + [hang_list], service, out_hang, exit_codes=(1,))
+            ratios.append(hang.wall / floor)
+            same = same and same_bytes(out_hang, out_clean)
+        ratios.sort()
+        median = (ratios[(HANG_RUNS - 1) // 2] + ratios[HANG_RUNS // 2]) / 2
+        verdict = "every run within 1.25x" if ratios[-1] <= 1.25 else "OVER 1.25x"
+        print(f"  with them: {' '.join(f'{r:.2f}' for r in ratios)} x floor; median {median:.2f}x, "
+              f"worst {ratios[-1]:.2f}x, {verdict}; same output as without them: "
+              f"{'yes' if same else 'NO'}")
         # The second list's time-out outlasts the rest of the list, so every
         # later page waits behind the hanging line until the budget is full.
         for name, path, timeout in (
@@ -233,7 +245,25 @@ def write_one_ahead(work):
     return path
 
 
-PARTS = {"latency": latency, "throughput": throughput, "memory": memory, "hanging": hanging}
+def lowlimit(build, cli, work):
+    print("\nlow limits: short-N.test domains (one page of two keywords each), default options")
+    for limit, count in ((1, 30), (5, 100)):
+        path = os.path.join(work, f"low-{limit}.txt")
+        with open(path, "w") as f:
+            f.writelines(f"short-{i}.test\n" for i in range(1, count + 1))
+        out = os.path.join(work, f"low-{limit}-out")
+        with Service(build, 0, limit=limit) as service:
+            m = measure([cli, "-q", path], service, out)
+        with open(out, "rb") as f:
+            keywords = f.read().count(b"\r\n")
+        burst = max(1, limit // 10)
+        floor = (count - burst) / limit
+        print(f"  --limit {limit}: {keywords}/{2 * count} keywords, {m.wall:.1f} s; "
+              f"floor {floor:.1f} s: {m.wall / floor:.2f}x")
+
+
+PARTS = {"latency": latency, "throughput": throughput, "memory": memory, "hanging": hanging,
+         "lowlimit": lowlimit}
 
 
 def main():

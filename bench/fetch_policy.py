@@ -1,4 +1,4 @@
-"""The fetch policy against a limiting service, with curl as the peer.
+"""The fetch policy against a limiting service, with curl and Scrapy as peers.
 
 nginx serves the sample ranking pages of 300 domains (written by
 write-sample-pages) on two ports: one limited to L = 50 requests a second per
@@ -15,9 +15,12 @@ so refused requests are counted by nginx itself.
 4. Peer: curl --parallel --parallel-max 8 --retry 5 over the 300 first-page
    addresses against the limited port (its floor: 300 / L); a page is missing
    when curl's last answer for it was not 200.
+5. Peer: Scrapy (Debian's python3-scrapy, under /usr/bin/python3;
+   scrapy_peer.py) over the same addresses, 8 at once, AutoThrottle on and
+   five retries of 429 and 503; a page is missing when no answer was 200.
 
-Goals (the issue's): every keyword, refused under 5% of pages, wall time at
-most 1.25x the floor.
+Goals: every keyword, refused under 2% of pages, wall time at most 1.2x the
+floor, direct and through the proxies.
 """
 import os
 import shutil
@@ -170,7 +173,24 @@ def main():
         peer_seconds = time.monotonic() - start
         codes = peer.stdout.decode().split()
         missing = sum(code != "200" for code in codes) + (len(urls) - len(codes))
-        peer_refused, _, _ = log_counts(f"{folder}/limited.log", offset)
+        peer_refused, _, offset = log_counts(f"{folder}/limited.log", offset)
+
+        scrapy_row = None
+        if subprocess.run(["/usr/bin/python3", "-c", "import scrapy"],
+                          capture_output=True).returncode == 0:
+            with open(f"{folder}/urls.txt", "w") as f:
+                f.write("".join(u + "\n" for u in urls))
+            env = {k: v for k, v in os.environ.items()
+                   if k.lower() not in ("http_proxy", "no_proxy")}
+            start = time.monotonic()
+            crawled = subprocess.run(["/usr/bin/python3", os.path.join(os.path.dirname(
+                os.path.abspath(__file__)), "scrapy_peer.py"), f"{folder}/urls.txt", str(JOBS)],
+                capture_output=True, check=False, env=env)
+            scrapy_seconds = time.monotonic() - start
+            scrapy_refused, _, offset = log_counts(f"{folder}/limited.log", offset)
+            got = crawled.stdout.split()
+            scrapy_row = (int(got[-1]) if got else 0, scrapy_refused, scrapy_seconds,
+                          crawled.returncode)
 
         print(f"fetch policy against nginx limit_req at L = {LIMIT}/s per address, "
               f"{DOMAINS} domains, {pages} pages")
@@ -185,6 +205,15 @@ def main():
               f"{peer_seconds:7.2f} {floor:7.2f} {peer_seconds / floor:7.2f} "
               f"{peer.returncode:4}       1")
         print(f"peer: {missing} of {len(urls)} first pages missing (last answer not 200)")
+        if scrapy_row is None:
+            print("peer: Scrapy skipped, /usr/bin/python3 has no scrapy (apt-get install "
+                  "python3-scrapy)")
+        else:
+            got, refused, seconds, code = scrapy_row
+            print(f"{'peer: Scrapy, AutoThrottle':30} {len(urls):5} "
+                  f"{'first pages':>15} {refused:5} ({100 * refused / len(urls):4.1f}%) "
+                  f"{seconds:7.2f} {floor:7.2f} {seconds / floor:7.2f} {code:4}       1")
+            print(f"peer: Scrapy got {got} of {len(urls)} first pages")
     finally:
         for child in children:
             child.send_signal(signal.SIGTERM)

@@ -20,6 +20,10 @@ namespace {
 // How long the pool may wait before the run looks at interruptions, write
 // failures and the progress line again.
 constexpr int kTickMs = 50;
+// A run stops early once this many tries met the same set-up fault on every
+// address, with nothing else answered before: enough to rule out a passing
+// hitch, and seconds after the start even with one job.
+constexpr std::size_t kSetupFaultTries = 3;
 // Output is written when a domain completes, and also whenever this much
 // waits, so a domain with very many pages does not pile up.
 constexpr std::size_t kWriteThreshold = 1 << 20;
@@ -51,6 +55,30 @@ class Destination {
   bool toTerminal_ = false;
 };
 
+// What stopped the run, and what the user should check.
+std::string SetupHint(const FetchPolicy::CommonFault& fault, bool proxies) {
+  std::string what;
+  std::string check;
+  switch (fault.fault) {
+    case SetupFault::kNotResolved:
+      what = "no request could resolve its host";
+      check = proxies ? "the proxy list" : "--rank-host (rank_host in the settings) and http_proxy";
+      break;
+    case SetupFault::kRefused:
+      what = "no request could connect";
+      check = proxies ? "the proxy list" : "--rank-host (rank_host in the settings) and http_proxy";
+      break;
+    case SetupFault::kProxyLogin:
+      what = "the proxy refused the login";
+      check = proxies ? "the users and passwords in the proxy list"
+                      : "the user and password in http_proxy";
+      break;
+    case SetupFault::kNone:
+      break;
+  }
+  return "ruziduz-cli: stopped: " + what + " (" + fault.failure + "); check " + check + "\n";
+}
+
 // The run's output, page by page and domain by domain in list order: the
 // keywords written, the failures told, the progress line, the run's end in
 // the store, and the exit code.
@@ -71,18 +99,33 @@ class RunOutput {
     }
   }
 
-  void OnPage(PageResult&& page) {
-    ++counts_.pages;
-    counts_.keywords += page.keywords.size();
-    if (!page.failure.empty()) {
+  // A page just read, before it waits for earlier ones: it counts now, as
+  // the store counts it, and a failure is told at once, after the page's
+  // last try, whatever happens to the run later.
+  void OnRead(const PageResult& page) {
+    Count(page);
+    if (page.failure.empty()) return;
+    ClearProgress();
+    const std::string tries =
+        page.tries > 1 ? " (" + std::to_string(page.tries) + " tries)" : std::string();
+    WriteStandardError(DomainUtf8(page.request.domain) + " page " +
+                       std::to_string(page.request.page) + ": " + page.failure + tries + "\n");
+  }
+
+  // Counts a page as the store does (read, or failed) with its keywords:
+  // one just read, or one an earlier attempt read, taken in place of a
+  // request.
+  void Count(const PageResult& page) {
+    if (page.failure.empty()) {
+      ++counts_.pages;
+    } else {
       ++counts_.failedPages;
-      ClearProgress();
-      // Once, after the page's last try.
-      const std::string tries =
-          page.tries > 1 ? " (" + std::to_string(page.tries) + " tries)" : std::string();
-      WriteStandardError(DomainUtf8(page.request.domain) + " page " +
-                         std::to_string(page.request.page) + ": " + page.failure + tries + "\n");
     }
+    counts_.keywords += page.keywords.size();
+  }
+
+  // A page in list order, for the output.
+  void OnPage(PageResult&& page) {
     if (workbook_) {
       if (write_) write_ = workbook_->AddPage(page);
       return;
@@ -98,11 +141,15 @@ class RunOutput {
 
   // Whether the run goes on; redraws the progress line when it is due,
   // with the domains that wait for an earlier one now.
-  bool CarryOn(std::size_t domainsWaiting) {
+  bool CarryOn(std::size_t domainsWaiting, const Text* waitingOn) {
     if (Interrupted() || !write_ || readerGone_) return false;
+    if (const auto fault = policy_.SetupFaultSoFar(); fault && fault->tries >= kSetupFaultTries) {
+      setupFault_ = fault;
+      return false;
+    }
     if (store_.recorder && stored_) stored_ = store_.recorder->Due();
     if (!stored_) return false;
-    counts_.domainsWaiting = domainsWaiting;
+    Waiting(domainsWaiting, waitingOn);
     counts_.retries = policy_.Retries();
     counts_.rate = policy_.Rate();
     if (showProgress_) WriteStandardError(progress_.Redraw(counts_, ProgressLine::Clock::now()));
@@ -111,8 +158,12 @@ class RunOutput {
 
   // Writes what is left and gives the exit code; the file is replaced only
   // on 0 and 1. domainsWaiting is for the last progress line.
-  int Finish(bool complete, std::size_t domainsWaiting) {
-    counts_.domainsWaiting = domainsWaiting;
+  int Finish(bool complete, std::size_t domainsWaiting, const Text* waitingOn) {
+    Waiting(domainsWaiting, waitingOn);
+    // A run whose every try met the same set-up fault is no run at all,
+    // whether it stopped early or its list was too short to.
+    if (!setupFault_ && complete) setupFault_ = policy_.SetupFaultSoFar();
+    if (setupFault_) complete = false;
     if (complete) WritePending();
     counts_.retries = policy_.Retries();
     counts_.rate = policy_.Rate();
@@ -122,6 +173,11 @@ class RunOutput {
       return Unfinished(kExitInterrupted);
     }
     if (!stored_) return StoreFailed();
+    if (setupFault_) {
+      End(RunEnd::kStopped);
+      WriteStandardError(SetupHint(*setupFault_, policy_.UsesProxies()));
+      return Unfinished(kExitUsage);
+    }
     if (workbook_ && write_) write_ = workbook_->Close();
     if (write_ && !readerGone_) write_ = destination_.Finish();
     // Finished only once the output is in place: a run killed before that
@@ -140,6 +196,11 @@ class RunOutput {
   }
 
  private:
+  void Waiting(std::size_t domainsWaiting, const Text* waitingOn) {
+    counts_.domainsWaiting = domainsWaiting;
+    counts_.waitingOn = waitingOn ? DomainUtf8(*waitingOn) : std::string();
+  }
+
   // Marks the run's end in the store; a failure there is the run's.
   void End(RunEnd end) {
     if (!store_.recorder || !stored_) return;
@@ -179,6 +240,7 @@ class RunOutput {
   Destination& destination_;
   const RunStore& store_;
   Status stored_;  // the store's first failure; nothing is recorded after it
+  std::optional<FetchPolicy::CommonFault> setupFault_;
   ProgressLine progress_;
   const bool showProgress_;
   RunCounts counts_;
@@ -208,17 +270,25 @@ int RunHarvest(const CliOptions& options, const ServiceHosts& hosts, const Fetch
   HarvestSink sink;
   sink.page = [&output](PageResult&& page) { output.OnPage(std::move(page)); };
   sink.domainDone = [&output](std::size_t domainsDone) { output.OnDomainDone(domainsDone); };
-  if (RunRecorder* recorder = store.recorder) {
-    sink.stored = [recorder](std::size_t domain, int page) {
-      return recorder->Stored(domain, page);
-    };
-    sink.read = [recorder](std::size_t domain, const PageResult& page, int status) {
-      recorder->Read(domain, page, status);
+  RunRecorder* recorder = store.recorder;
+  sink.read = [&output, recorder](std::size_t domain, const PageResult& page, int status) {
+    output.OnRead(page);
+    if (recorder) recorder->Read(domain, page, status);
+  };
+  if (recorder) {
+    sink.stored = [&output, recorder](std::size_t domain, int page) {
+      std::optional<PageResult> stored = recorder->Stored(domain, page);
+      if (stored) output.Count(*stored);
+      return stored;
     };
   }
   HarvestScheduler scheduler(domains, hosts, options.jobs, options.timeoutSeconds, pool, reader,
                              std::move(sink));
+  const auto waitingOn = [&scheduler, &domains]() -> const Text* {
+    const std::optional<std::size_t> blocking = scheduler.Blocking();
+    return blocking ? &domains[*blocking] : nullptr;
+  };
   const bool complete = scheduler.Run(
-      [&output, &scheduler] { return output.CarryOn(scheduler.DomainsWaiting()); }, kTickMs);
-  return output.Finish(complete, scheduler.DomainsWaiting());
+      [&] { return output.CarryOn(scheduler.DomainsWaiting(), waitingOn()); }, kTickMs);
+  return output.Finish(complete, scheduler.DomainsWaiting(), waitingOn());
 }

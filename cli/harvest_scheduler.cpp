@@ -57,6 +57,11 @@ bool HarvestScheduler::Run(const std::function<bool()>& carryOn, int tickMs) {
   return true;
 }
 
+std::optional<std::size_t> HarvestScheduler::Blocking() const {
+  if (domainsWaiting_ == 0 || started_.empty()) return std::nullopt;
+  return started_.front().index;
+}
+
 bool HarvestScheduler::Finished() const {
   return nextDomain_ == domains_.size() && started_.empty();
 }

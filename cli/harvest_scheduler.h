@@ -51,8 +51,9 @@ struct HarvestSink {
   // instead of a request (nullopt: request it), by the domain's place in the
   // list and the page number.
   std::function<std::optional<PageResult>(std::size_t domain, int page)> stored = nullptr;
-  // Optional: each page as soon as it is read, before it waits for earlier
-  // pages, with its domain's place in the list and the HTTP status.
+  // Optional: each page as soon as it is read (after its last try), before
+  // it waits for earlier pages, with its domain's place in the list and the
+  // HTTP status.
   std::function<void(std::size_t domain, const PageResult& page, int status)> read = nullptr;
 };
 
@@ -80,6 +81,9 @@ class HarvestScheduler {
   std::size_t HeldBytes() const { return heldBytes_; }
   // Domains read to their last page that wait for an earlier one to finish.
   std::size_t DomainsWaiting() const { return domainsWaiting_; }
+  // The place in the list of the domain those wait for: the first
+  // unfinished one; nothing while none waits.
+  std::optional<std::size_t> Blocking() const;
 
   // What a page is taken to cost before it is read: well above a ranking
   // page's keywords, which cost a few hundred bytes to a few kilobytes.

@@ -13,15 +13,19 @@ constexpr char kEraseToEnd[] = "\x1b[K";
 
 std::string ProgressText(const RunCounts& counts, double elapsedSeconds) {
   const double rate = elapsedSeconds > 0 ? static_cast<double>(counts.pages) / elapsedSeconds : 0;
-  char text[260];
+  char done[80];
+  std::snprintf(done, sizeof done, "%zu/%zu domains  %zu waiting", counts.domainsDone,
+                counts.domainsTotal, counts.domainsWaiting);
+  const std::string waitingOn =
+      counts.domainsWaiting > 0 && !counts.waitingOn.empty() ? " on " + counts.waitingOn : "";
+  char text[220];
   std::snprintf(text, sizeof text,
-                "%zu/%zu domains  %zu waiting  %zu pages  %zu keywords  %zu failed  %.1f s  "
-                "%.1f pages/s  %zu retries  ",
-                counts.domainsDone, counts.domainsTotal, counts.domainsWaiting, counts.pages,
-                counts.keywords, counts.failedPages, elapsedSeconds, rate, counts.retries);
+                "  %zu pages  %zu keywords  %zu failed  %.1f s  %.1f pages/s  %zu retries  ",
+                counts.pages, counts.keywords, counts.failedPages, elapsedSeconds, rate,
+                counts.retries);
   char pace[40] = "rate free";
   if (counts.rate > 0) std::snprintf(pace, sizeof pace, "rate %.1f/s", counts.rate);
-  return std::string(text) + pace;
+  return done + waitingOn + text + pace;
 }
 
 std::string ProgressLine::Redraw(const RunCounts& counts, Clock::time_point now) {

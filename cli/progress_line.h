@@ -17,11 +17,16 @@ struct RunCounts {
   std::size_t domainsWaiting = 0;
   std::size_t retries = 0;
   double rate = 0;  // requests a second the fetch policy allows now; 0: no cap
+  // The domain the waiting ones wait for (UTF-8), named after their count;
+  // may be empty.
+  std::string waitingOn = {};
 };
 
-// "12/200 domains  3 waiting  31 pages  402 keywords  1 failed  3.2 s
-// 9.7 pages/s  5 retries  rate 47.5/s" (one line, no line break; "rate free"
-// with no cap); the pages a second are 0 before any time has passed.
+// "12/200 domains  3 waiting on hang.test  31 pages  402 keywords  1 failed
+// 3.2 s  9.7 pages/s  5 retries  rate 47.5/s" (one line, no line break;
+// "rate free" with no cap; "waiting" alone when none waits or the domain is
+// not known); the pages are those read without failure, as the store counts
+// them, and the pages a second are 0 before any time has passed.
 std::string ProgressText(const RunCounts& counts, double elapsedSeconds);
 
 // Decides when to redraw: at most ten times a second, and always at the end.

@@ -9,6 +9,7 @@ TryOutcome ClassifyTry(const WebResponse& response) {
     case TransferFailure::kSend:
     case TransferFailure::kReceive:
       return TryOutcome::kRetried;
+    case TransferFailure::kResolve:
     case TransferFailure::kTooManyRedirects:
     case TransferFailure::kTooLarge:
     case TransferFailure::kNotSent:
@@ -34,4 +35,18 @@ TryOutcome ClassifyTry(const WebResponse& response) {
 bool IsRefusal(const WebResponse& response) {
   return response.failureKind == TransferFailure::kNone && response.failure.empty() &&
          (response.status == 429 || response.status == 503);
+}
+
+SetupFault SetupFaultOf(const WebResponse& response) {
+  switch (response.failureKind) {
+    case TransferFailure::kResolve:
+      return SetupFault::kNotResolved;
+    case TransferFailure::kConnect:
+      return SetupFault::kRefused;
+    case TransferFailure::kNone:
+      return response.failure.empty() && response.status == 407 ? SetupFault::kProxyLogin
+                                                                : SetupFault::kNone;
+    default:
+      return SetupFault::kNone;
+  }
 }

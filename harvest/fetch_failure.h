@@ -21,4 +21,17 @@ TryOutcome ClassifyTry(const WebResponse& response);
 // slow the run down and whose Retry-After is honoured.
 bool IsRefusal(const WebResponse& response);
 
+// A failure that says the run is set up wrongly when every try meets it: no
+// domain can cure it, since every page goes to the same host (or the same
+// proxies).
+enum class SetupFault {
+  kNone,         // any other answer or failure
+  kNotResolved,  // the host's or the proxy's name could not be resolved
+  kRefused,      // no connection could be made
+  kProxyLogin,   // HTTP 407: the proxy refused the login (the policy also
+                 // takes a 401 through a proxy of its own for one)
+};
+
+SetupFault SetupFaultOf(const WebResponse& response);
+
 #endif  // RUZIDUZ_HARVEST_FETCH_FAILURE_H_

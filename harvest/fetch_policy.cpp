@@ -19,16 +19,23 @@ constexpr auto kLongestRest = std::chrono::seconds(60);
 
 constexpr char kNoProxyFree[] = "no proxy free in time: every proxy is resting";
 
-// A failure that speaks against the address the try went through rather
-// than against the page: no answer at all, or a gateway's complaint.
-bool CountsAgainstLane(const WebResponse& response) {
+// A proxy that refuses the login answers 407, or, as tinyproxy does, 401:
+// the ranking pages themselves never ask for one.
+bool IsLoginRefusal(const WebResponse& response) {
+  return response.failure.empty() && (response.status == 407 || response.status == 401);
+}
+
+// A failure of the proxy itself rather than of the page: no connection to
+// it, its name unresolved, a gateway's complaint or its login refused. A
+// time-out is not among them: a domain that never answers times out through
+// every proxy alike.
+bool ProxyFault(const WebResponse& response) {
   if (response.failureKind != TransferFailure::kNone) {
-    return response.failureKind == TransferFailure::kTimedOut ||
-           response.failureKind == TransferFailure::kConnect ||
-           response.failureKind == TransferFailure::kSend ||
-           response.failureKind == TransferFailure::kReceive;
+    return response.failureKind == TransferFailure::kConnect ||
+           response.failureKind == TransferFailure::kResolve;
   }
-  return response.status == 502 || response.status == 504;
+  return response.failure.empty() &&
+         (response.status == 502 || response.status == 504 || IsLoginRefusal(response));
 }
 
 // Digits only, at most nine of them, so the value fits an int.
@@ -133,18 +140,46 @@ void FetchPolicy::Start(Page& page, const Slot& slot, FetchClock::time_point now
   }
 }
 
+void FetchPolicy::JudgeSetup(Lane& lane, const WebResponse& response) {
+  if (otherAnswer_) return;
+  SetupFault fault = SetupFaultOf(response);
+  if (lane.proxy && IsLoginRefusal(response)) fault = SetupFault::kProxyLogin;
+  if (fault == SetupFault::kNone || (setupFault_ && setupFault_->fault != fault)) {
+    otherAnswer_ = true;
+    setupFault_.reset();
+    return;
+  }
+  lane.metSetupFault = true;
+  const std::size_t tries = setupFault_ ? setupFault_->tries + 1 : 1;
+  std::string failure = response.failure.empty()
+                            ? "HTTP " + std::to_string(response.status)
+                            : RedactPasswords(response.failure, settings_.proxies);
+  setupFault_ = CommonFault{fault, std::move(failure), tries};
+}
+
+std::optional<FetchPolicy::CommonFault> FetchPolicy::SetupFaultSoFar() const {
+  for (const Lane& lane : lanes_) {
+    if (!lane.metSetupFault) return std::nullopt;
+  }
+  return setupFault_;
+}
+
 void FetchPolicy::Account(Lane& lane, const Page& page, const WebResponse& response,
                           FetchClock::time_point now) {
+  JudgeSetup(lane, response);
   if (IsRefusal(response)) {
     ++refusals_;
     lane.failuresInRow = 0;
     lane.pace.OnRefusal(now, page.startedAt);
+    // The others' limits are alike: a proxy that has not yet been refused
+    // need not learn its pace from refusals of its own.
+    for (Lane& other : lanes_) other.pace.Adopt(lane.pace.Rate(), now);
     if (const auto wait = ParseRetryAfter(response.retryAfter, wallClock_())) {
       lane.pace.PauseUntil(now + *wait);
     }
     return;
   }
-  if (CountsAgainstLane(response)) {
+  if (lane.proxy && ProxyFault(response)) {
     if (++lane.failuresInRow >= kFailuresBeforeRest) {
       const auto rest =
           std::min<FetchClock::duration>(kFirstRest * (1 << std::min(lane.rests, 6)), kLongestRest);
@@ -160,19 +195,36 @@ void FetchPolicy::Account(Lane& lane, const Page& page, const WebResponse& respo
 }
 
 bool FetchPolicy::Settle(Page& page, WebResponse&& response, FetchClock::time_point now) {
-  Account(lanes_[page.lane], page, response, now);
+  Lane& lane = lanes_[page.lane];
+  Account(lane, page, response, now);
+  const bool laneFault = lane.proxy && lanes_.size() > 1 && ProxyFault(response);
   page.last = std::move(response);
-  if (ClassifyTry(page.last) != TryOutcome::kRetried || page.tries > settings_.retries) return true;
-  milliseconds wait = jitter_.WaitAfter(page.tries);
-  if (IsRefusal(page.last)) {
-    if (const auto asked = ParseRetryAfter(page.last.retryAfter, wallClock_())) {
-      wait = std::max(wait, *asked);
-    }
-  }
-  if (now + wait > page.deadline) return true;
-  page.notBefore = now + wait;
+  const std::optional<milliseconds> wait = NextWait(page, laneFault);
+  if (!wait || now + *wait > page.deadline) return true;
+  page.notBefore = now + *wait;
   ++retries_;
   return false;
+}
+
+std::optional<milliseconds> FetchPolicy::NextWait(Page& page, bool laneFault) {
+  const TryOutcome outcome = ClassifyTry(page.last);
+  if (outcome == TryOutcome::kDone) return std::nullopt;
+  // A proxy's own failure says nothing against the page: it goes to another
+  // proxy at once, once for each of the others, before it counts.
+  if (laneFault && ++page.proxyFaults < static_cast<int>(lanes_.size())) return milliseconds(0);
+  if (outcome == TryOutcome::kFinal) return std::nullopt;
+  // A 429, or a 503 with a Retry-After, asks the client to slow down and
+  // says nothing against the page.
+  if (IsRefusal(page.last)) {
+    const auto asked = ParseRetryAfter(page.last.retryAfter, wallClock_());
+    if (page.last.status == 429 || asked) {
+      // The address's pace and pause already hold every page back; a short
+      // jitter keeps the refused pages from all coming back on one tick.
+      return std::max(asked.value_or(milliseconds(0)), jitter_.WaitAfter(1) / 4);
+    }
+  }
+  if (++page.failedTries > settings_.retries) return std::nullopt;
+  return jitter_.WaitAfter(page.failedTries);
 }
 
 WebResponse FetchPolicy::Answer(Page& page) const {
@@ -196,17 +248,18 @@ double FetchPolicy::Rate() const {
   return total;
 }
 
-WebResponse FetchWithPolicy(FetchPolicy& policy, const WebRequest& request,
-                            const std::function<WebResponse(WebRequest&)>& fetchOnce,
-                            const std::function<void(std::chrono::milliseconds)>& wait,
-                            const std::function<FetchClock::time_point()>& now) {
+WebResponse FetchWithPolicy(
+    FetchPolicy& policy, const WebRequest& request,
+    const std::function<WebResponse(WebRequest&)>& fetchOnce,
+    const std::function<void(std::chrono::milliseconds, const FetchPolicy::Page&)>& wait,
+    const std::function<FetchClock::time_point()>& now) {
   FetchPolicy::Page page = policy.Begin(now());
   for (;;) {
     const FetchClock::time_point t = now();
     const std::optional<FetchPolicy::Slot> slot = policy.NextSlot(page, t);
     if (!slot) return policy.Answer(page);
     if (slot->at > t) {
-      wait(std::chrono::ceil<milliseconds>(slot->at - t));
+      wait(std::chrono::ceil<milliseconds>(slot->at - t), page);
       continue;
     }
     WebRequest attempt = request;

@@ -4,8 +4,10 @@
 //
 // - Retries: a try that fails for a passing reason (harvest/fetch_failure.h)
 //   is made again, at most `retries` more times, after a full-jitter wait
-//   (harvest/backoff.h) or the Retry-After of a 429 or 503 when that is
-//   longer. A page's tries and waits together end by its deadline,
+//   (harvest/backoff.h). A refusal that asks the client to slow down (a 429,
+//   or a 503 with a Retry-After) is pace, not failure: it is tried again
+//   after its Retry-After, however often, and does not count against
+//   `retries`. A page's tries and waits together end by its deadline,
 //   retryMaxTime after it was first asked for; a wait that would pass it
 //   ends the page with its last answer.
 // - Pace: each client address (the run's own, or each proxy's) has its own
@@ -13,11 +15,20 @@
 //   paused whole by a Retry-After, since the limit is the client's.
 // - Proxies: a page's try goes to the address free soonest; among those free
 //   as soon, to one other than the address of the page's failed try, then
-//   to the one used least recently. A proxy whose
-//   tries fail three times in a row (no answer, or a 502 or 504) rests, 1 s
-//   the first time and twice as long each time after (60 s at most), so its
-//   pages go to the others; a page with no address free before its deadline
-//   ends.
+//   to the one used least recently. A proxy that fails three times in a row
+//   for its own reasons (no connection to it, its name unresolved, its 502
+//   or 504, its login refused) rests, 1 s the first time and twice as long
+//   each time after (60 s at most), so its pages go to the others; a page
+//   with no address free before its deadline ends. A page a proxy failed
+//   for its own reasons goes to another at once, and that try counts
+//   against its retries only once every proxy has failed it so. A proxy
+//   whose pace is still free when another's is first cut starts from that
+//   pace, since the service limits each of them alike. A page's time-out is the
+//   page's own and rests nothing, and the run's own address never rests:
+//   there is no other to turn to.
+// - Set-up faults: while no try has had any other answer, the policy tells
+//   when every address failed the same way that no domain can cure
+//   (SetupFault), so a run set up wrongly can stop at once.
 // - Passwords: no answer the policy hands on holds a proxy's password.
 //
 // The policy keeps no clock: every call is told the time, and the random
@@ -30,10 +41,12 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "harvest/backoff.h"
+#include "harvest/fetch_failure.h"
 #include "harvest/proxy_list.h"
 #include "harvest/rate_controller.h"
 #include "base/result.h"
@@ -66,6 +79,8 @@ class FetchPolicy {
     FetchClock::time_point deadline;
     FetchClock::time_point notBefore;
     int tries = 0;
+    int failedTries = 0;   // those that count against `retries`: not refusals
+    int proxyFaults = 0;   // tries a proxy failed for its own reasons
     std::size_t lane = 0;  // of the latest try
     FetchClock::time_point startedAt;
     WebResponse last;  // the latest try's answer
@@ -108,6 +123,18 @@ class FetchPolicy {
   // them is free of a pace.
   double Rate() const;
 
+  // The fault that every try so far met, on every address, with the latest
+  // such failure's text (passwords taken out); nothing once any try had
+  // another answer or failure, or before every address was tried.
+  struct CommonFault {
+    SetupFault fault;
+    std::string failure;
+    std::size_t tries;  // that met it
+  };
+  std::optional<CommonFault> SetupFaultSoFar() const;
+  // Whether the tries go through proxies of the policy's own.
+  bool UsesProxies() const { return !settings_.proxies.empty(); }
+
  private:
   struct Lane {
     RateController pace;
@@ -116,10 +143,14 @@ class FetchPolicy {
     int rests = 0;
     FetchClock::time_point restingUntil{};
     FetchClock::time_point lastStart{};
+    bool metSetupFault = false;
   };
 
   void Account(Lane& lane, const Page& page, const WebResponse& response,
                FetchClock::time_point now);
+  void JudgeSetup(Lane& lane, const WebResponse& response);
+  // The wait before the page's next try, or nothing when it gets none.
+  std::optional<std::chrono::milliseconds> NextWait(Page& page, bool laneFault);
 
   FetchSettings settings_;
   std::function<std::chrono::system_clock::time_point()> wallClock_;
@@ -127,14 +158,18 @@ class FetchPolicy {
   std::vector<Lane> lanes_;
   std::size_t retries_ = 0;
   std::size_t refusals_ = 0;
+  bool otherAnswer_ = false;  // a try met no set-up fault, or another one
+  std::optional<CommonFault> setupFault_;
 };
 
 // Fetches one request under the policy, one try at a time: fetchOnce makes
 // a try, wait spends the time until the next one may start (the window
-// keeps answering in it), now tells the time. Gives the answer to hand on.
-WebResponse FetchWithPolicy(FetchPolicy& policy, const WebRequest& request,
-                            const std::function<WebResponse(WebRequest&)>& fetchOnce,
-                            const std::function<void(std::chrono::milliseconds)>& wait,
-                            const std::function<FetchClock::time_point()>& now);
+// keeps answering in it, and tells from the page what it waits for), now
+// tells the time. Gives the answer to hand on.
+WebResponse FetchWithPolicy(
+    FetchPolicy& policy, const WebRequest& request,
+    const std::function<WebResponse(WebRequest&)>& fetchOnce,
+    const std::function<void(std::chrono::milliseconds, const FetchPolicy::Page&)>& wait,
+    const std::function<FetchClock::time_point()>& now);
 
 #endif  // RUZIDUZ_HARVEST_FETCH_POLICY_H_

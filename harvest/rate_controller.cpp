@@ -95,6 +95,18 @@ void RateController::OnRefusal(FetchClock::time_point now, FetchClock::time_poin
   paceBound_ = false;
 }
 
+void RateController::Adopt(double rate, FetchClock::time_point now) {
+  if (cuts_ > 0 || rate_ > 0 || rate <= 0) return;
+  rate_ = rate;
+  refusedRate_ = rate / kCut;
+  lastGoodRate_ = rate;
+  known_ = true;
+  ++cuts_;
+  lastCut_ = now;
+  lastChange_ = now;
+  paceBound_ = false;
+}
+
 void RateController::PauseUntil(FetchClock::time_point until) {
   pausedUntil_ = std::max(pausedUntil_, until);
 }

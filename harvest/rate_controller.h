@@ -38,6 +38,10 @@ class RateController {
   void OnAccepted(FetchClock::time_point now);
   // Records a refusal of a request started at startedAt.
   void OnRefusal(FetchClock::time_point now, FetchClock::time_point startedAt);
+  // Starts a pace still free (never cut) from rate, a pace learnt by another
+  // client of the same service, as if cut to it at now; does nothing to a
+  // pace that was cut or has a ceiling.
+  void Adopt(double rate, FetchClock::time_point now);
   // Holds every start until `until` (a later pause wins over an earlier).
   void PauseUntil(FetchClock::time_point until);
 

@@ -105,6 +105,9 @@ TransferFailure FailureKind(CURLcode result) {
       return TransferFailure::kTimedOut;
     case CURLE_COULDNT_CONNECT:
       return TransferFailure::kConnect;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+      return TransferFailure::kResolve;
     case CURLE_SEND_ERROR:
       return TransferFailure::kSend;
     // A reset or a close mid-answer, and a connection closed before any

@@ -14,12 +14,13 @@ enum class TransferFailure {
   kNone,              // the transfer completed (whatever its status)
   kTimedOut,          // a time-out ran out
   kConnect,           // the connection was refused or could not be made
+  kResolve,           // the host's (or the proxy's) name could not be resolved
   kSend,              // sending failed
   kReceive,           // receiving failed: a reset, a cut-off or an empty reply
   kTooManyRedirects,  // more redirects than the request object follows
   kTooLarge,          // the body was over the request object's limit
   kNotSent,           // the request could not be encoded, so was never sent
-  kOther,             // anything else (an unresolvable name, a bad address)
+  kOther,             // anything else (a bad address, a library fault)
 };
 
 struct WebResponse {

@@ -52,6 +52,33 @@ TEST_F(CommandTest, InterruptionLeavesTheOldFile) {
   }
 }
 
+TEST_F(CommandTest, AnInterruptedRunTellsTheFailuresItKnew) {
+  // hang.test holds the first job, so nothing after it is delivered; the
+  // second job reads the two failing pages one after the other, then asks
+  // for the pages after them, which shows that both were read.
+  const std::vector<std::string> domains = {"hang.test", "nosuch.test", "badutf8.test", "b.com",
+                                            "c.com",     "d.com",       "e.com"};
+  const std::string list = WriteFile("list.txt", Lines(domains));
+  CliProcess child(Call({"--timeout", "60", "-j", "2", "--no-db", list}));
+  const auto asked = [](const std::string& domain) {
+    for (const LoggedRequest& request : service_->Requests()) {
+      if (request.target.find("/baidu/" + domain + "/") != std::string::npos) return true;
+    }
+    return false;
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!asked("c.com") && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(asked("c.com"));
+  child.Signal(SIGINT);
+  const CliResult result = child.Wait();
+  EXPECT_EQ(result.exitCode, 130) << result.err;
+  EXPECT_EQ(result.out, "") << "nothing after hang.test is delivered";
+  EXPECT_NE(result.err.find("nosuch.test page 1: HTTP 404\n"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("badutf8.test page 1: not UTF-8\n"), std::string::npos) << result.err;
+}
+
 TEST_F(CommandTest, AFailedWriteLeavesTheOldFile) {
   const std::string out = WriteFile("keywords.txt", "old bytes\r\n");
   // No store: the limit would stop it first.

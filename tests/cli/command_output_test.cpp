@@ -49,8 +49,9 @@ TEST_F(CommandTest, OrderDoesNotDependOnTheJobs) {
 
 TEST_F(CommandTest, HangingDomainsChangeNoByteWhateverTheJobs) {
   // hang.test never answers: each runs into its time-out while the domains
-  // after it are read, and its failure line keeps its place on standard
-  // error as its (empty) output keeps its place on standard output.
+  // after it are read, its failure is told as soon as its try has failed,
+  // and its (empty) output keeps its place on standard output. No time-out
+  // holds up the others, and a dead domain never stops the run.
   std::vector<std::string> domains;
   for (int i = 0; i < 40; ++i) {
     domains.push_back(i % 13 == 0 ? "hang.test" : "site" + std::to_string(i) + ".example");

@@ -2,10 +2,12 @@
 // --limit and --flaky, nginx's limit_req, tinyproxy instances as proxies
 // each seen as its own client, a proxy with a login, and the fetch settings
 // of the command line and the settings file.
+#include <algorithm>
 #include <set>
 
 #include "tests/cli/command_fixture.h"
 #include "tests/cli/real_servers.h"
+#include "tests/web/unused_port.h"
 #include "tools/sample-service/sample_pages.h"
 
 namespace {
@@ -41,6 +43,64 @@ TEST_F(FetchPolicyCommandTest, LimitedSampleServiceGivesEveryKeyword) {
   const int pages = Pages(domains);
   const int refused = static_cast<int>(limited.Requests().size()) - pages;
   EXPECT_LT(refused, pages / 20 + 1) << refused << " refused of " << pages << " pages";
+}
+
+TEST_F(FetchPolicyCommandTest, LowLimitsGiveEveryPageWithDefaultOptions) {
+  // Four jobs against a service that takes one request a second: most tries
+  // are refused, and none of the refusals costs a page.
+  SampleService limited({.limit = 1});
+  std::vector<std::string> domains;
+  for (int i = 1; i <= 12; ++i) domains.push_back("short-" + std::to_string(i) + ".test");
+  CliCall call = Call({}, Lines(domains));
+  call.environment["http_proxy"] = limited.proxyUrl();
+  const CliResult result = RunCli(call);
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.out, ExpectedOutput(domains, OutputFormat::kGbk, false));
+}
+
+TEST_F(FetchPolicyCommandTest, AMisconfiguredRunStopsAtOnceAndSaysWhatToCheck) {
+  UnusedPort refused;
+  const std::string refusedHost = "127.0.0.1:" + std::to_string(refused.port());
+  std::vector<std::string> domains;
+  for (int i = 0; i < 200; ++i) domains.push_back("site" + std::to_string(i) + ".example");
+  static const struct {
+    const char* name;
+    std::string rankHost;
+    std::string what;  // the hint's start, up to the failure's text
+  } cases[] = {
+      {"no resolvable host", "nosuch.invalid",
+       "ruziduz-cli: stopped: no request could resolve its host (Could not resolve host: "
+       "nosuch.invalid)"},
+      {"a refused port", refusedHost,
+       "ruziduz-cli: stopped: no request could connect (Failed to connect to 127.0.0.1 port " +
+           std::to_string(refused.port())},
+  };
+  for (const auto& c : cases) {
+    CliCall call = Call({"--rank-host", c.rankHost}, Lines(domains));
+    call.environment["http_proxy"] = std::nullopt;
+    const CliResult result = RunCli(call);
+    EXPECT_EQ(result.exitCode, 2) << c.name << ": " << result.err;
+    EXPECT_NE(result.err.find(c.what), std::string::npos) << c.name << ": " << result.err;
+    EXPECT_NE(result.err.find("; check --rank-host (rank_host in the settings) and http_proxy\n"),
+              std::string::npos)
+        << c.name << ": " << result.err;
+    EXPECT_NE(result.err.find("ruziduz-cli: resume with: ruziduz-cli --resume --rank-host " +
+                              c.rankHost + "\n"),
+              std::string::npos)
+        << c.name << ": " << result.err;
+    // Stopped after the first pages, not at the end of the list.
+    EXPECT_LT(std::count(result.err.begin(), result.err.end(), '\n'), 20) << c.name;
+  }
+}
+
+TEST_F(FetchPolicyCommandTest, ADeadDomainAmongLiveOnesRunsToItsEnd) {
+  // The dead domain comes first, so its time-outs are all the run knows for
+  // a while.
+  const std::vector<std::string> domains = {"hang.test", "a.com", "b.com", "hang.test", "c.com"};
+  const CliResult result = Run({"--timeout", "1", "-j", "2"}, Lines(domains));
+  EXPECT_EQ(result.exitCode, 1) << result.err;
+  EXPECT_EQ(result.out, ExpectedOutput(domains, OutputFormat::kGbk, false));
+  EXPECT_EQ(result.err.find("stopped"), std::string::npos) << result.err;
 }
 
 TEST_F(FetchPolicyCommandTest, FlakySampleServiceGivesEveryKeyword) {
@@ -113,7 +173,9 @@ TEST_F(FetchPolicyCommandTest, ProxyPasswordNeverShown) {
     int exitCode;
   } cases[] = {
       {"right password", "Pw9secretXq", 0},
-      {"wrong password", "Pw9wrongXq", 1},
+      // Every try refused the same way: the run stops and names what to
+      // check. tinyproxy refuses the login with a 401.
+      {"wrong password", "Pw9wrongXq", 2},
   };
   for (const auto& c : cases) {
     CliCall call = Call({"-j", "2", "--retries", "1", "--proxy-list",
@@ -125,6 +187,12 @@ TEST_F(FetchPolicyCommandTest, ProxyPasswordNeverShown) {
     EXPECT_EQ(result.exitCode, c.exitCode) << c.name << ": " << result.err;
     if (c.exitCode == 0) {
       EXPECT_EQ(result.out, ExpectedOutput(domains, OutputFormat::kGbk, false)) << c.name;
+    }
+    if (c.exitCode == 2) {
+      EXPECT_NE(result.err.find("stopped: the proxy refused the login (HTTP 401); check the users "
+                                "and passwords in the proxy list\n"),
+                std::string::npos)
+          << result.err;
     }
     EXPECT_EQ(result.out.find(c.password), std::string::npos) << c.name;
     EXPECT_EQ(result.err.find(c.password), std::string::npos) << c.name << ": " << result.err;

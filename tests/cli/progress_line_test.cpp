@@ -24,6 +24,17 @@ TEST(ProgressText, NamesEachCount) {
        3.2,
        "12/200 domains  3 waiting  31 pages  402 keywords  1 failed  3.2 s  9.7 pages/s  "
        "5 retries  rate 47.5/s"},
+      {"waiting on a domain",
+       {12, 200, 31, 402, 1, 3, 5, 47.5, "hang.test"},
+       3.2,
+       "12/200 domains  3 waiting on hang.test  31 pages  402 keywords  1 failed  3.2 s  "
+       "9.7 pages/s  5 retries  rate 47.5/s"},
+      // The domain is named only while some wait for it.
+      {"none waiting",
+       {12, 200, 31, 402, 1, 0, 5, 0, "hang.test"},
+       3.2,
+       "12/200 domains  0 waiting  31 pages  402 keywords  1 failed  3.2 s  9.7 pages/s  "
+       "5 retries  rate free"},
   };
   for (const auto& c : cases) EXPECT_EQ(ProgressText(c.counts, c.seconds), c.text) << c.name;
 }

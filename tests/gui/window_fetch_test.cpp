@@ -1,10 +1,13 @@
 // The window's runs under the fetch policy of the settings file: a flaky
-// service is harvested whole, and the final status line names the pages that
-// failed after their tries, while a run without failures shows the total
-// exactly as before.
+// service is harvested whole; the final status line counts the pages that
+// failed after their tries and the completion message lists them, while a
+// run without failures shows the total and the message exactly as before;
+// while the service asks the run to wait, the status line says so.
 #include <QLabel>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <string>
 
 #include "app/window_settings.h"
@@ -23,18 +26,32 @@ struct RunRow {
   double flaky;
   const char* domains;  // 编辑框1, lines separated by CR LF
   const char* status;   // 标签3 at the end
+  const char* message;  // the completion message's text
 };
 
 // Each short domain is one page of two keywords; nosuch.test is a 404.
 const RunRow kRunRows[] = {
-    {"no failure: the old text", 0, "short-1.test", "本次提取,共得关键字2条！"},
-    {"a failed page is counted", 0, "short-1.test\r\nnosuch.test\r\nshort-2.test",
-     "本次提取,共得关键字4条！ 1个页面失败"},
-    {"two failed pages", 0, "nosuch.test\r\nnosuch.test", "本次提取,共得关键字0条！ 2个页面失败"},
+    {"no failure: the old text", 0, "short-1.test", "本次提取,共得关键字2条！", "提取完毕！"},
+    {"a failed page is counted and listed", 0, "short-1.test\r\nnosuch.test\r\nshort-2.test",
+     "本次提取,共得关键字4条！ 1个页面失败", "提取完毕！\n\nnosuch.test 第1页: HTTP 404"},
+    {"two failed pages", 0, "nosuch.test\r\nnosuch.test", "本次提取,共得关键字0条！ 2个页面失败",
+     "提取完毕！\n\nnosuch.test 第1页: HTTP 404\nnosuch.test 第1页: HTTP 404"},
     {"a flaky service harvested whole", 0.3,
      "short-1.test\r\nshort-2.test\r\nshort-3.test\r\nshort-4.test\r\nshort-5.test",
-     "本次提取,共得关键字10条！"},
+     "本次提取,共得关键字10条！", "提取完毕！"},
 };
+
+// Points the window at service with the settings file's [fetch] lines.
+bool UseService(const SampleService& service, const QTemporaryDir& config,
+                const QByteArray& fetch) {
+  if (!QDir(config.path()).mkpath("ruziduz")) return false;
+  const QByteArray conf = "[service]\nrank_host=127.0.0.1:" + QByteArray::number(service.port()) +
+                          "\n[fetch]\n" + fetch;
+  if (!WriteTestFile(config.filePath("ruziduz/ruziduz.conf"), conf)) return false;
+  qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+  LoadWindowSettings();
+  return WindowFetchSettings().has_value();
+}
 
 }  // namespace
 
@@ -52,22 +69,59 @@ class WindowFetchTest : public QObject {
     const RunRow& r = kRunRows[row];
     SampleService service({.flaky = r.flaky});
     ScopedEnv noProxy("http_proxy", std::nullopt);
+    ScopedEnv settings("XDG_CONFIG_HOME", std::nullopt);
     QTemporaryDir config;
-    QVERIFY(QDir(config.path()).mkpath("ruziduz"));
     // Ten retries: a flaky page fails for good about once in 200,000.
-    const QByteArray conf = "[service]\nrank_host=127.0.0.1:" + QByteArray::number(service.port()) +
-                            "\n[fetch]\nretries = 10\n";
-    QVERIFY(WriteTestFile(config.filePath("ruziduz/ruziduz.conf"), conf));
-    ScopedEnv settings("XDG_CONFIG_HOME", config.path().toStdString());
-    LoadWindowSettings();
-    QVERIFY(WindowFetchSettings());
+    QVERIFY(UseService(service, config, "retries = 10\n"));
     QCOMPARE(WindowFetchSettings()->retries, 10);
 
     WriteText(Control::DomainBox, r.domains);
-    ModalScript script({PressOk});
+    QString message;
+    ModalScript script({[&message](QWidget* modal) {
+      message = TranscriptEntry(modal);
+      PressOk(modal);
+    }});
     QTest::mouseClick(WindowControl("按钮1"), Qt::LeftButton);
     QCOMPARE(script.problems, QStringList());
     QCOMPARE(WindowControl<QLabel>("标签3")->text(), QString::fromUtf8(r.status));
+    QCOMPARE(message, MessageEntry("提示", r.message, "information"));
+  }
+
+  // A service that takes one request a second refuses the second page with
+  // a Retry-After: the status line counts the wait down after the page's
+  // own text, and shows that text alone again once the wait is over.
+  void showsWhatItWaitsFor() {
+    SampleService service({.limit = 1});
+    ScopedEnv noProxy("http_proxy", std::nullopt);
+    ScopedEnv settings("XDG_CONFIG_HOME", std::nullopt);
+    QTemporaryDir config;
+    QVERIFY(UseService(service, config, "retries = 0\n"));
+
+    QLabel* status = WindowControl<QLabel>("标签3");
+    QStringList shown;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      if (shown.isEmpty() || shown.back() != status->text()) shown << status->text();
+    });
+    watch.start(5);
+    WriteText(Control::DomainBox, "short-1.test\r\nshort-2.test\r\nshort-3.test\r\nshort-4.test");
+    ModalScript script({PressOk});
+    QTest::mouseClick(WindowControl("按钮1"), Qt::LeftButton);
+    watch.stop();
+    QCOMPARE(script.problems, QStringList());
+    QCOMPARE(status->text(), QString::fromUtf8("本次提取,共得关键字8条！"));
+
+    static const QRegularExpression waiting(QString::fromUtf8(
+        "^(当前域名:short-\\d\\.test     当前提取的关键词页面:1)  等待服务 \\d+ 秒$"));
+    int waits = 0;
+    for (int i = 0; i + 1 < shown.size(); ++i) {
+      const QRegularExpressionMatch match = waiting.match(shown[i]);
+      if (!match.hasMatch()) continue;
+      ++waits;
+      // The countdown goes on, or the page's own text comes back.
+      if (!waiting.match(shown[i + 1]).hasMatch()) QCOMPARE(shown[i + 1], match.captured(1));
+    }
+    QVERIFY2(waits > 0, qPrintable(shown.join('\n')));
   }
 };
 

@@ -55,7 +55,9 @@ TEST(ClassifyTry, EachFailureRetriedOrNot) {
       {"too many redirects", Failed(TransferFailure::kTooManyRedirects), TryOutcome::kFinal},
       {"over-size body", Failed(TransferFailure::kTooLarge), TryOutcome::kFinal},
       {"not sent", Failed(TransferFailure::kNotSent), TryOutcome::kFinal},
-      {"unresolvable name", Failed(TransferFailure::kOther), TryOutcome::kFinal},
+      {"unresolvable name", Failed(TransferFailure::kResolve), TryOutcome::kFinal},
+      {"other transfer failure", Failed(TransferFailure::kOther), TryOutcome::kFinal},
+      {"proxy login refused", Status(407), TryOutcome::kFinal},
       // A status read before the transfer broke does not make it a page.
       {"500 then reset",
        [] {
@@ -337,7 +339,7 @@ Fetched FetchScripted(FetchPolicy& policy, Script& script, const std::string& ur
         now += milliseconds(5);
         return script.Answer(r);
       },
-      [&](milliseconds wait) {
+      [&](milliseconds wait, const FetchPolicy::Page&) {
         fetched.waits.push_back(wait);
         now += wait;
       },
@@ -413,20 +415,248 @@ TEST(FetchPolicy, WaitsFollowTheSeedAndRetryAfterWhenLonger) {
   EXPECT_EQ(run(1, "soon").waits, first.waits);
 }
 
+TEST(FetchPolicy, RefusalsDoNotUseUpRetries) {
+  static const struct {
+    const char* name;
+    std::vector<WebResponse> answers;
+    int retries;
+    int tries;
+    int status;
+  } cases[] = {
+      {"429s with Retry-After, no retries",
+       {Status(429, "1"), Status(429, "1"), Status(429, "2"), Status(429, "1"), Status(200)},
+       0,
+       5,
+       200},
+      {"429s without Retry-After", {Status(429), Status(429), Status(429), Status(200)}, 0, 4, 200},
+      {"503s with Retry-After", {Status(503, "3"), Status(503, "1"), Status(200)}, 0, 3, 200},
+      // A 503 that does not say when to come back is a passing failure.
+      {"503 without Retry-After uses a retry", {Status(503), Status(200)}, 0, 1, 503},
+      {"503 with a garbled Retry-After", {Status(503, "soon"), Status(200)}, 0, 1, 503},
+      {"refusals between failures",
+       {Status(500), Status(429, "1"), Status(429, "1"), Status(500), Status(200)},
+       2,
+       5,
+       200},
+      {"failures still run out",
+       {Status(429, "1"), Status(500), Status(429, "1"), Status(500), Status(200)},
+       1,
+       4,
+       500},
+  };
+  for (const auto& c : cases) {
+    FetchSettings settings;
+    settings.retries = c.retries;
+    FetchPolicy policy(settings, 11);
+    Script script;
+    script.answers["http://r/"] = c.answers;
+    FetchClock::time_point now = At(milliseconds(0));
+    const Fetched fetched = FetchScripted(policy, script, "http://r/", now);
+    EXPECT_EQ(fetched.answer.tries, c.tries) << c.name;
+    EXPECT_EQ(fetched.answer.status, c.status) << c.name;
+  }
+}
+
 TEST(FetchPolicy, RetryMaxTimeBoundsTriesAndWaits) {
+  // Refusals are tried again whatever the retries, but never past the
+  // page's deadline.
+  for (const int retries : {0, 20}) {
+    FetchSettings settings;
+    settings.retries = retries;
+    settings.retryMaxTimeSeconds = 10;
+    FetchPolicy policy(settings, 3);
+    Script script;
+    script.answers["http://r/"] = {Status(429, "4")};
+    FetchClock::time_point now = At(milliseconds(0));
+    const Fetched fetched = FetchScripted(policy, script, "http://r/", now);
+    EXPECT_EQ(fetched.answer.status, 429) << retries;
+    // No try starts past the deadline (a try itself takes 5 ms here).
+    EXPECT_LE(fetched.spent, seconds(10) + milliseconds(5)) << retries;
+    EXPECT_GE(fetched.answer.tries, 2) << retries;
+    EXPECT_LE(fetched.answer.tries, 3) << retries;
+  }
+  // A Retry-After beyond the deadline ends the page at once.
   FetchSettings settings;
-  settings.retries = 20;
-  settings.retryMaxTimeSeconds = 10;
+  settings.retryMaxTimeSeconds = 60;
   FetchPolicy policy(settings, 3);
   Script script;
-  script.answers["http://r/"] = {Status(429, "4")};
+  script.answers["http://r/"] = {Status(429, "120"), Status(200)};
   FetchClock::time_point now = At(milliseconds(0));
   const Fetched fetched = FetchScripted(policy, script, "http://r/", now);
   EXPECT_EQ(fetched.answer.status, 429);
-  // No try starts past the deadline (a try itself takes 5 ms here).
-  EXPECT_LE(fetched.spent, seconds(10) + milliseconds(5));
-  EXPECT_GE(fetched.answer.tries, 2);
-  EXPECT_LE(fetched.answer.tries, 3);
+  EXPECT_EQ(fetched.answer.tries, 1);
+}
+
+// Three pages fail in a row through one address; gives how long a fourth
+// page then waits for its slot.
+milliseconds WaitAfterThreeFailures(bool proxy, const WebResponse& failure) {
+  FetchSettings settings;
+  settings.retries = 0;
+  if (proxy) settings.proxies = *ParseProxyList("http://127.0.0.2:1\n");
+  FetchPolicy policy(settings, 13);
+  FetchClock::time_point now = At(milliseconds(0));
+  for (int i = 0; i < 3; ++i) {
+    FetchPolicy::Page page = policy.Begin(now);
+    WebRequest request;
+    policy.Start(page, *policy.NextSlot(page, now), now, request);
+    now += milliseconds(5);
+    WebResponse answer = failure;
+    policy.Settle(page, std::move(answer), now);
+  }
+  const FetchPolicy::Page next = policy.Begin(now);
+  return std::chrono::duration_cast<milliseconds>(policy.NextSlot(next, now)->at - now);
+}
+
+TEST(FetchPolicy, AddressesRestForTheirOwnFaultsOnly) {
+  static const struct {
+    const char* name;
+    bool proxy;
+    WebResponse failure;
+    bool rests;
+  } cases[] = {
+      // The run's own address has no other to turn to.
+      {"direct, time-out", false, Failed(TransferFailure::kTimedOut), false},
+      {"direct, connection refused", false, Failed(TransferFailure::kConnect), false},
+      {"direct, reset", false, Failed(TransferFailure::kReceive), false},
+      {"direct, 502", false, Status(502), false},
+      {"direct, 504", false, Status(504), false},
+      // A domain that never answers times out through every proxy alike.
+      {"proxy, time-out", true, Failed(TransferFailure::kTimedOut), false},
+      {"proxy, reset", true, Failed(TransferFailure::kReceive), false},
+      {"proxy, 500", true, Status(500), false},
+      {"proxy, 404", true, Status(404), false},
+      {"proxy, no connection", true, Failed(TransferFailure::kConnect), true},
+      {"proxy, name unresolved", true, Failed(TransferFailure::kResolve), true},
+      {"proxy, 502", true, Status(502), true},
+      {"proxy, 504", true, Status(504), true},
+      {"proxy, login refused", true, Status(407), true},
+      {"proxy, login refused as tinyproxy does", true, Status(401), true},
+      {"direct, 401", false, Status(401), false},
+  };
+  for (const auto& c : cases) {
+    const milliseconds wait = WaitAfterThreeFailures(c.proxy, c.failure);
+    if (c.rests) {
+      EXPECT_GE(wait, seconds(1)) << c.name;
+    } else {
+      EXPECT_EQ(wait, milliseconds(0)) << c.name;
+    }
+  }
+}
+
+TEST(FetchPolicy, APageAProxyRefusedGoesToAnother) {
+  FetchSettings settings;
+  settings.retries = 0;
+  settings.proxies = *ParseProxyList("http://127.0.0.2:1\nhttp://127.0.0.3:1\n");
+  FetchPolicy policy(settings, 17);
+  FetchClock::time_point now = At(milliseconds(0));
+  WebRequest request;
+  request.url = "http://r/";
+  std::vector<std::string> used;
+  const WebResponse answer = FetchWithPolicy(
+      policy, request,
+      [&](WebRequest& r) {
+        used.push_back(r.proxyAddress);
+        now += milliseconds(5);
+        return r.proxyAddress == "http://127.0.0.2:1" ? Status(407) : Status(200);
+      },
+      [&](milliseconds wait, const FetchPolicy::Page&) { now += wait; }, [&] { return now; });
+  EXPECT_EQ(answer.status, 200);
+  EXPECT_EQ(used, (std::vector<std::string>{"http://127.0.0.2:1", "http://127.0.0.3:1"}));
+}
+
+TEST(FetchPolicy, AProxyNotYetRefusedStartsAtThePaceAnotherLearnt) {
+  // The pace one proxy learns from a refusal, alone and beside another.
+  const auto paceAfterRefusal = [](const char* proxies) {
+    FetchSettings settings;
+    settings.proxies = *ParseProxyList(proxies);
+    FetchPolicy policy(settings, 23);
+    const FetchClock::time_point now = At(milliseconds(0));
+    FetchPolicy::Page page = policy.Begin(now);
+    WebRequest request;
+    policy.Start(page, FetchPolicy::Slot{0, now}, now, request);
+    policy.Settle(page, Status(429, "1"), now + milliseconds(5));
+    return policy.Rate();  // 0 while any proxy is free of a pace
+  };
+  const double alone = paceAfterRefusal("http://127.0.0.2:1\n");
+  EXPECT_GT(alone, 0);
+  // The second proxy was never refused, yet paces like the first.
+  EXPECT_DOUBLE_EQ(paceAfterRefusal("http://127.0.0.2:1\nhttp://127.0.0.3:1\n"), 2 * alone);
+}
+
+// One try of a scripted run: the address it goes through and its answer.
+struct Try {
+  std::size_t lane;
+  WebResponse answer;
+};
+
+TEST(FetchPolicy, TellsASetUpFaultEveryAddressMet) {
+  static const struct {
+    const char* name;
+    const char* proxies;  // empty: the run's own address
+    std::vector<Try> tries;
+    SetupFault fault;  // kNone: none told
+    std::size_t faultTries;
+  } cases[] = {
+      {"host unresolved",
+       "",
+       {{0, Failed(TransferFailure::kResolve)}, {0, Failed(TransferFailure::kResolve)}},
+       SetupFault::kNotResolved,
+       2},
+      {"connection refused", "", {{0, Failed(TransferFailure::kConnect)}}, SetupFault::kRefused, 1},
+      {"proxy login refused on both proxies",
+       "http://127.0.0.2:1\nhttp://127.0.0.3:1\n",
+       {{0, Status(407)}, {1, Status(407)}, {0, Status(407)}},
+       SetupFault::kProxyLogin,
+       3},
+      {"tinyproxy's login refusal",
+       "http://127.0.0.2:1\n",
+       {{0, Status(401)}},
+       SetupFault::kProxyLogin,
+       1},
+      // Another proxy may still work.
+      {"one proxy of two refused",
+       "http://127.0.0.2:1\nhttp://127.0.0.3:1\n",
+       {{0, Failed(TransferFailure::kConnect)}, {0, Failed(TransferFailure::kConnect)}},
+       SetupFault::kNone,
+       0},
+      {"an answer before",
+       "",
+       {{0, Status(200)}, {0, Failed(TransferFailure::kConnect)}},
+       SetupFault::kNone,
+       0},
+      {"an answer after",
+       "",
+       {{0, Failed(TransferFailure::kConnect)}, {0, Status(404)}},
+       SetupFault::kNone,
+       0},
+      // A dead domain's time-out is no set-up fault, nor proof of one.
+      {"a time-out first",
+       "",
+       {{0, Failed(TransferFailure::kTimedOut)}, {0, Failed(TransferFailure::kConnect)}},
+       SetupFault::kNone,
+       0},
+      {"two different faults",
+       "",
+       {{0, Failed(TransferFailure::kConnect)}, {0, Failed(TransferFailure::kResolve)}},
+       SetupFault::kNone,
+       0},
+  };
+  for (const auto& c : cases) {
+    FetchSettings settings;
+    if (*c.proxies) settings.proxies = *ParseProxyList(c.proxies);
+    FetchPolicy policy(settings, 19);
+    FetchClock::time_point now = At(milliseconds(0));
+    for (const Try& t : c.tries) {
+      FetchPolicy::Page page = policy.Begin(now);
+      WebRequest request;
+      policy.Start(page, FetchPolicy::Slot{t.lane, now}, now, request);
+      WebResponse answer = t.answer;
+      policy.Settle(page, std::move(answer), now);
+    }
+    const auto told = policy.SetupFaultSoFar();
+    EXPECT_EQ(told ? told->fault : SetupFault::kNone, c.fault) << c.name;
+    if (told) EXPECT_EQ(told->tries, c.faultTries) << c.name;
+  }
 }
 
 TEST(FetchPolicy, RetryAfterPausesEveryPageOfTheAddress) {
@@ -469,7 +699,7 @@ TEST(FetchPolicy, RestsAFailingProxyAndUsesTheOthers) {
           EXPECT_EQ(r.proxyPassword, "hunter2");
           return Status(200);
         },
-        [&](milliseconds wait) { now += wait; }, [&] { return now; });
+        [&](milliseconds wait, const FetchPolicy::Page&) { now += wait; }, [&] { return now; });
     EXPECT_EQ(answer.status, 200) << "page " << page;
   }
   const auto failing = std::count(used.begin(), used.end(), "http://127.0.0.2:1");
@@ -494,7 +724,7 @@ TEST(FetchPolicy, EveryProxyRestingEndsThePageAtItsDeadline) {
         now += milliseconds(5);
         return Failed(TransferFailure::kConnect, "Failed to connect: proxy u:hunter2 refused");
       },
-      [&](milliseconds wait) { now += wait; }, [&] { return now; });
+      [&](milliseconds wait, const FetchPolicy::Page&) { now += wait; }, [&] { return now; });
   EXPECT_FALSE(answer.failure.empty());
   EXPECT_EQ(answer.failure.find("hunter2"), std::string::npos) << answer.failure;
   EXPECT_LE(now - At(milliseconds(0)), seconds(5) + milliseconds(5));
