@@ -1,7 +1,8 @@
-// Writing a file and handing an address to the shell.
+// Folders, writing a file and handing an address to the shell.
 #include <windows.h>
 // After windows.h, which it needs.
 #include <shellapi.h>
+#include <shlobj.h>
 
 #include <algorithm>
 #include <string>
@@ -25,6 +26,29 @@ HANDLE CreateTemporaryBeside(const std::wstring& target, std::wstring& name) {
   return INVALID_HANDLE_VALUE;
 }
 
+// "PATH: reason", the reason in the system's words for error, without the
+// line break the system ends it with.
+Text FailureText(const std::wstring& path, DWORD error) {
+  wchar_t* words = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, 0, reinterpret_cast<wchar_t*>(&words), 0, nullptr);
+  std::wstring reason = length ? std::wstring(words, length) : L"error " + std::to_wstring(error);
+  LocalFree(words);
+  while (!reason.empty() &&
+         (reason.back() == L'\n' || reason.back() == L'\r' || reason.back() == L' ')) {
+    reason.pop_back();
+  }
+  return FromWide(path + L": " + reason);
+}
+
+// Keeps the reason of the call that just failed, when asked for, and gives
+// false.
+bool Failed(const std::wstring& path, Text* failure, DWORD error = GetLastError()) {
+  if (failure) *failure = FailureText(path, error);
+  return false;
+}
+
 bool WriteAll(HANDLE file, const ByteSet& bytes) {
   std::size_t written = 0;
   while (written < bytes.size()) {
@@ -42,25 +66,69 @@ bool WriteAll(HANDLE file, const ByteSet& bytes) {
 // disk, and the temporary file then replaces the target in one rename that
 // returns only once it is on the disk. On any failure the temporary file is
 // removed and an earlier target stays exactly as it was.
-bool WriteBytesToFile(const Text& path, const ByteSet& bytes) {
+// failure, when given, names the target and the system's reason, whichever
+// step failed. (host.h takes this form with the export folder's change; the
+// two-argument form below is then no longer called.)
+bool WriteBytesToFile(const Text& path, const ByteSet& bytes, Text* failure) {
   if (path.empty()) return false;
   const std::wstring target = ToWide(path);
   const DWORD attributes = GetFileAttributesW(target.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    return false;
+    return Failed(target, failure, ERROR_ACCESS_DENIED);  // what opening a folder gives
   }
   std::wstring temporary;
   HANDLE file = CreateTemporaryBeside(target, temporary);
-  if (file == INVALID_HANDLE_VALUE) return false;
+  if (file == INVALID_HANDLE_VALUE) return Failed(target, failure);
   const bool written = WriteAll(file, bytes) && FlushFileBuffers(file);
+  DWORD error = written ? ERROR_SUCCESS : GetLastError();
   const bool closed = CloseHandle(file);
+  if (written && !closed) error = GetLastError();
   if (written && closed &&
       MoveFileExW(temporary.c_str(), target.c_str(),
                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     return true;
   }
+  if (error == ERROR_SUCCESS) error = GetLastError();
   DeleteFileW(temporary.c_str());
-  return false;
+  return Failed(target, failure, error);
+}
+
+bool WriteBytesToFile(const Text& path, const ByteSet& bytes) {
+  return WriteBytesToFile(path, bytes, static_cast<Text*>(nullptr));
+}
+
+// The known Documents folder when it exists, else the user's profile folder.
+Text DocumentsDirectory() {
+  for (const KNOWNFOLDERID& known : {FOLDERID_Documents, FOLDERID_Profile}) {
+    wchar_t* path = nullptr;
+    if (SUCCEEDED(SHGetKnownFolderPath(known, 0, nullptr, &path))) {
+      std::wstring folder(path);
+      CoTaskMemFree(path);
+      const DWORD attributes = GetFileAttributesW(folder.c_str());
+      if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        while (folder.size() > 3 && (folder.back() == L'\\' || folder.back() == L'/')) {
+          folder.pop_back();
+        }
+        return FromWide(folder);
+      }
+    } else {
+      CoTaskMemFree(path);
+    }
+  }
+  return Text();
+}
+
+// Asks the file system itself: a file of this process's own is created in
+// the folder and deleted on closing, so read-only media, the folder's rights
+// and those a program folder gets from the system all count.
+bool FolderIsWritable(const Text& folder) {
+  if (folder.empty()) return false;
+  std::wstring probe;
+  HANDLE file = CreateTemporaryBeside(ToWide(folder) + L"\\ruziduz-write-test", probe);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(file);
+  DeleteFileW(probe.c_str());
+  return true;
 }
 
 // The shell takes an address with a scheme ("tencent://message/?uin=10000")

@@ -37,8 +37,7 @@ const ControlForm* FormOf(HWND window) {
 // main window's).
 int ControlId(Control control) { return static_cast<int>(control); }
 
-// The system's default GUI font for the window and most controls; for 按钮2
-// and 标签3 a 12-pixel, normal-weight font of the GB2312 character set in the
+// For 按钮2 and 标签3 a 12-pixel, normal-weight font of the GB2312 character set in the
 // face the system chooses for that set.
 HFONT SmallChineseFont() {
   static const HFONT font = CreateFontW(-kSmallFontPixels, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
@@ -83,8 +82,25 @@ const wchar_t* ControlClass(ControlKind kind) {
   return L"STATIC";
 }
 
+// The system's default GUI font in its face and size, asking for the GB2312
+// character set, since every text the window shows is Chinese: a Chinese
+// system gives its own GUI font unchanged, and elsewhere (Wine with the UTF-8
+// code page, where the stock font shows Chinese as boxes) the font mapper
+// takes a face of that set. The stock font when the request fails.
+HFONT GuiFont() {
+  static const HFONT font = [] {
+    const auto stock = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    LOGFONTW description{};
+    if (GetObjectW(stock, sizeof description, &description) != sizeof description) return stock;
+    description.lfCharSet = GB2312_CHARSET;
+    HFONT chinese = CreateFontIndirectW(&description);
+    return chinese ? chinese : stock;
+  }();
+  return font;
+}
+
 bool CreateControls(HWND window) {
-  const auto guiFont = reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT));
+  const auto guiFont = reinterpret_cast<WPARAM>(GuiFont());
   for (const ControlForm& form : kMainFormControls) {
     const DWORD exStyle = form.kind == ControlKind::EditBox ? WS_EX_CLIENTEDGE : 0;
     HWND control = CreateWindowExW(
@@ -184,8 +200,7 @@ HWND CreateMainForm(std::span<const EventBinding> bindings) {
                                 kWindowStyle, CW_USEDEFAULT, CW_USEDEFAULT, kOuterWidth,
                                 kOuterHeight, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
   if (!window) return nullptr;
-  SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)),
-               FALSE);
+  SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(GuiFont()), FALSE);
   gMainForm = window;
   if (!CreateControls(window)) {
     DestroyWindow(window);
