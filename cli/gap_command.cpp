@@ -24,7 +24,9 @@ Result<std::string> Gap(HarvestStore& store, const QueryOptions& options) {
   const DomainHarvest own = std::move(harvests.front());
   harvests.erase(harvests.begin());
   Table table{{"keyword", "count", "competitors"}, {}};
-  for (const GapKeyword& keyword : KeywordGap(own, harvests)) {
+  std::vector<const std::vector<std::string>*> competitors;
+  for (const DomainHarvest& harvest : harvests) competitors.push_back(&harvest.keywords);
+  for (const GapKeyword& keyword : KeywordGap(own.keywords, competitors)) {
     std::string holders;
     for (const std::size_t c : keyword.competitors) {
       if (!holders.empty()) holders += ',';

@@ -6,10 +6,13 @@
 #include "cli/domain_list.h"
 #include "cli/options.h"
 #include "cli/platform.h"
+#include "cli/query_options.h"
 #include "harvest/fetch_policy.h"
 #include "harvest/proxy_list.h"
 #include "harvest/service_settings.h"
 #include "store/postgres_db.h"
+#include "store/shared_run.h"
+#include "store/store_queries.h"
 #include "text/held_converters.h"
 
 namespace {
@@ -125,10 +128,59 @@ int RunHarvestCommand(const std::vector<std::string>& args) {
   if (!storePath.empty()) {
     const RunIdentity identity{kProgramCli, hosts, *domains,
                                OutputOptionsText(options.format, options.unique), options.unique};
+    if (options.share && !IsPostgresName(storePath)) {
+      return Refuse("--share needs a PostgreSQL store (--db postgresql://USER@HOST/DBNAME)");
+    }
     Result<std::unique_ptr<RunRecorder>> started =
         RunRecorder::Start(storePath, identity, options.resume);
     if (!started) return Refuse(started.reason());
     recorder = std::move(*started);
+    if (options.share) {
+      const Status offered = OfferDomains(recorder->store(), recorder->run(), domains->size());
+      if (!offered) return Refuse("store " + recorder->path() + ": " + offered.reason());
+      WriteStandardError(std::string(kProgram) + ": shared run " + std::to_string(recorder->run()) +
+                         "; join with: " + kProgram + " join " + std::to_string(recorder->run()) +
+                         " --db " + ShellWord(recorder->path()) + "\n");
+    }
+  } else if (options.share) {
+    return Refuse("--share needs the store, which the settings turn off (name one with --db)");
   }
-  return RunHarvest(options, hosts, *fetch, *domains, {recorder.get(), ResumeCommand(args)});
+  return RunHarvest(options, hosts, *fetch, *domains,
+                    {recorder.get(), ResumeCommand(args), options.share});
+}
+
+// ruziduz-cli join RUN --db postgresql://...: takes part in a shared run
+// with this program's own fetch settings; the run's list, hosts and output
+// options are the run's.
+int RunJoinCommand(const std::vector<std::string>& args) {
+  const Result<CliOptions> parsed = ParseOptions(args);
+  if (!parsed) return Refuse(parsed.reason() + "\nTry '" + kProgram + " --help'.");
+  const CliOptions& options = *parsed;
+  if (options.action != CliOptions::Action::kRun) return RunHarvestCommand(args);
+  const std::optional<std::int64_t> run = ParseRunId(options.input);
+  if (!run) return Refuse("join takes one RUN (the run id that harvest --share names)");
+  const Result<ServiceSettings> settings = ReadServiceSettings(ServiceSettingsPath());
+  if (!settings) return Refuse("settings file " + settings.reason());
+  const Result<FetchSettings> fetch = ChooseFetch(options, *settings);
+  if (!fetch) return Refuse(fetch.reason());
+  const std::string storePath = ChooseStore(options, *settings);
+  if (!IsPostgresName(storePath)) {
+    return Refuse("join needs the PostgreSQL store of the shared run (--db postgresql://...)");
+  }
+  HoldConverters();
+  Result<std::unique_ptr<RunRecorder>> joined = RunRecorder::Join(storePath, *run);
+  if (!joined) return Refuse(joined.reason());
+  RunRecorder& recorder = **joined;
+  Result<bool> shared = IsSharedRun(recorder.store(), *run);
+  Result<std::optional<RunSummary>> found = FindRun(recorder.store(), *run);
+  Result<std::vector<Text>> domains = recorder.store().RunDomains(*run);
+  for (const std::string* reason :
+       {shared ? nullptr : &shared.reason(), found ? nullptr : &found.reason(),
+        domains ? nullptr : &domains.reason()}) {
+    if (reason) return Refuse("store " + recorder.path() + ": " + *reason);
+  }
+  if (!*found || !*shared) {
+    return Refuse("no shared run " + std::to_string(*run) + " in " + recorder.path());
+  }
+  return JoinHarvest(options, (*found)->hosts, *fetch, *domains, recorder);
 }

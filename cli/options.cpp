@@ -136,6 +136,11 @@ const std::vector<OptionDefinition>& Definitions() {
          o.resume = true;
          return {};
        }},
+      {0, "share", false,
+       [](CliOptions& o, const std::string&) -> Status {
+         o.share = true;
+         return {};
+       }},
       {'q', "quiet", false,
        [](CliOptions& o, const std::string&) -> Status {
          o.quiet = true;
@@ -265,6 +270,11 @@ Result<CliOptions> ParseOptions(const std::vector<std::string>& args) {
   if (parsed && parsed->resume && parsed->noDb && parsed->action == CliOptions::Action::kRun) {
     return Fail("option --resume needs the store, which --no-db turns off");
   }
+  if (parsed && parsed->share && (parsed->noDb || parsed->resume) &&
+      parsed->action == CliOptions::Action::kRun) {
+    return Fail(std::string("option --share starts a new run in a PostgreSQL store: not with ") +
+                (parsed->noDb ? "--no-db" : "--resume"));
+  }
   return parsed;
 }
 
@@ -277,10 +287,6 @@ std::string OutputOptionsText(OutputFormat format, bool unique) {
   return text;
 }
 
-bool UniqueInOptionsText(const std::string& text) {
-  return (" " + text + " ").find(" --unique ") != std::string::npos;
-}
-
 std::string HelpText() {
   return R"(Usage: ruziduz-cli [OPTIONS] [DOMAINS_FILE]
        ruziduz-cli harvest [OPTIONS] [DOMAINS_FILE]
@@ -289,6 +295,7 @@ std::string HelpText() {
        ruziduz-cli changes [--from RUN] [--to RUN] [DOMAIN...] [--db FILE] [...]
        ruziduz-cli gap DOMAIN COMPETITOR... [--db FILE] [-o FILE] [--utf8 | --tsv | --xlsx]
        ruziduz-cli report [--run RUN] [DOMAIN...] [--db FILE] -o FILE.html
+       ruziduz-cli join RUN --db postgresql://... [NETWORK OPTIONS]
 
 Harvests the keywords of each domain's ranking pages, many requests at a time.
 DOMAINS_FILE holds one domain a line (UTF-8); "-" or none reads standard input.
@@ -336,6 +343,9 @@ Store:
       --resume        continue the newest unfinished run of the same list,
                       hosts and output options: stored pages are not fetched
                       again, failed ones are
+      --share         start a run that other programs may join (with a
+                      PostgreSQL store: --db postgresql://USER@HOST/DB); it
+                      names the join command and writes the whole output
 Other:
   -q, --quiet         no progress line on standard error
   -h, --help          this text

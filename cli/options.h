@@ -48,6 +48,8 @@ struct CliOptions {
   // Continue the newest unfinished run of the same list, hosts and output
   // options.
   bool resume = false;
+  // Start a run that other programs may join (harvest --share).
+  bool share = false;
 };
 
 // Parses the arguments after the program name. --help and --version win over
@@ -62,7 +64,5 @@ std::string HelpText();
 // The options that change the output bytes, as text ("--tsv --unique"; ""
 // for the default), which the store keeps with a run.
 std::string OutputOptionsText(OutputFormat format, bool unique);
-// Whether such a text holds --unique.
-bool UniqueInOptionsText(const std::string& text);
 
 #endif  // RUZIDUZ_CLI_OPTIONS_H_

@@ -33,6 +33,8 @@ class PostgresServer {
   bool CreateDatabase(const std::string& name);
   // Runs SQL in database as the superuser; gives the first error, or "".
   std::string Sql(const std::string& database, const std::string& sql);
+  // The first column of each row sql gives, as text; empty on an error.
+  std::vector<std::string> Column(const std::string& database, const std::string& sql);
   // postgresql://USER@127.0.0.1:PORT/database, the password in it when
   // withPassword (else PGPASSWORD or a .pgpass must give it).
   std::string Uri(const std::string& database, bool withPassword = true,
