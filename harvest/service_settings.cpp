@@ -221,11 +221,15 @@ Result<ServiceSettings> ReadServiceSettings(const std::string& path) {
   Result<ServiceSettings> settings = ParseServiceSettings(contents);
   if (!settings) return unreadable(settings.reason());
   // Files the settings name are found beside the settings file, whatever
-  // folder a program was started in; an empty store path stays empty (off).
+  // folder a program was started in; an empty store path stays empty (off),
+  // and a store named by a URI (postgresql://...) is no file.
   const std::filesystem::path folder = std::filesystem::path(path).parent_path();
   for (std::optional<std::string>* named : {&settings->proxyList, &settings->storePath}) {
     std::optional<std::string>& name = *named;
-    if (name && !name->empty() && !name->starts_with('/')) name = (folder / *name).string();
+    if (name && !name->empty() && !name->starts_with('/') &&
+        name->find("://") == std::string::npos) {
+      name = (folder / *name).string();
+    }
   }
   return settings;
 }

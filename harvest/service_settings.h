@@ -19,7 +19,8 @@
 //                        path is taken from the settings file's folder
 //
 //   [store]
-//   path = FILE          the harvest store; an empty value turns it off
+//   path = FILE          the harvest store; an empty value turns it off; a
+//                        PostgreSQL URI (postgresql://...) names a database
 //
 // The sections [service], [fetch] and [store] are read, a later line
 // replacing an earlier one. Sections of any other name are skipped whole, so
@@ -32,8 +33,8 @@
 // The keyword host goes into the keyword-link pattern, where its dots match
 // any byte.
 //
-// The store path is taken as written (blanks around it dropped); a relative one is
-// relative to the folder the program runs in.
+// The store path is taken as written (blanks around it dropped); a relative
+// one is taken from the settings file's folder, as a proxy list's is.
 //
 // A bad file gives no host at all, never part of one file: the batch command
 // refuses to run and the window keeps its built-in names. Pure functions over

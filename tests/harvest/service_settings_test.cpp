@@ -232,6 +232,9 @@ TEST_F(SettingsFolder, NamedFilesFromTheSettingsFolder) {
       Write("abs.conf", "[fetch]\nproxy_list = /srv/p.txt\n[store]\npath = /srv/h.db\n");
   EXPECT_EQ(ReadServiceSettings(absolute)->proxyList, "/srv/p.txt");
   EXPECT_EQ(ReadServiceSettings(absolute)->storePath, "/srv/h.db");
+  const std::string team =
+      Write("team.conf", "[store]\npath = postgresql://seo@db.example.com/harvest\n");
+  EXPECT_EQ(ReadServiceSettings(team)->storePath, "postgresql://seo@db.example.com/harvest");
   const std::string off = Write("off.conf", "[store]\npath =\n");
   EXPECT_EQ(ReadServiceSettings(off)->storePath, "");
   EXPECT_EQ(ReadServiceSettings(off)->proxyList, std::nullopt);
