@@ -13,31 +13,13 @@ namespace {
 
 class PostgresCommandTest : public CommandTest {
  protected:
-  static void SetUpTestSuite() {
-    CommandTest::SetUpTestSuite();
-    server_ = new PostgresServer();
-  }
-  static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
-    CommandTest::TearDownTestSuite();
-  }
   void SetUp() override {
     CommandTest::SetUp();
-    if (!server_->unavailable().empty()) GTEST_SKIP() << server_->unavailable();
+    if (!TestPostgresServer().unavailable().empty()) {
+      GTEST_SKIP() << TestPostgresServer().unavailable();
+    }
   }
-
-  std::string NewDatabase() {
-    static int count = 0;
-    const std::string name = "c" + std::to_string(++count);
-    EXPECT_TRUE(server_->CreateDatabase(name)) << name;
-    return name;
-  }
-
-  static PostgresServer* server_;
 };
-
-PostgresServer* PostgresCommandTest::server_ = nullptr;
 
 // Adds a run in which b.com and x.cn each lost their keywords but one and
 // gained two, so that changes has something to say; then sets every time
@@ -66,7 +48,7 @@ void AddChangesAndFixTimes(const std::string& name) {
 
 TEST_F(PostgresCommandTest, EveryAnswerHasTheBytesOfAnSqliteStore) {
   const std::string sqlite = (folder_ / "h.db").string();
-  const std::string postgres = server_->Uri(NewDatabase());
+  const std::string postgres = TestPostgresServer().Uri(NewTestDatabase());
   const std::vector<std::string> first = {"b.com", "error500.test", "x.cn", "a.com"};
   const std::vector<std::string> second = {"a.com", "b.com", "x.cn", "unclosed.test"};
   const std::string firstList = WriteFile("first.txt", Lines(first));
@@ -119,17 +101,17 @@ TEST_F(PostgresCommandTest, EveryAnswerHasTheBytesOfAnSqliteStore) {
 }
 
 TEST_F(PostgresCommandTest, FaultsEndWithExitTwoAndNeverShowAPassword) {
-  const std::string database = NewDatabase();
-  const std::string store = server_->Uri(database);
+  const std::string database = NewTestDatabase();
+  const std::string store = TestPostgresServer().Uri(database);
   const std::string list = WriteFile("list.txt", Lines({"b.com"}));
   ASSERT_EQ(Run({"-q", "--db", store, list}).exitCode, 0);
-  ASSERT_EQ(server_->Sql(database,
-                         "CREATE ROLE looker LOGIN PASSWORD 'look-pw'; "
-                         "GRANT SELECT ON ALL TABLES IN SCHEMA public TO looker"),
+  ASSERT_EQ(TestPostgresServer().Sql(database,
+                                     "CREATE ROLE looker LOGIN PASSWORD 'look-pw'; "
+                                     "GRANT SELECT ON ALL TABLES IN SCHEMA public TO looker"),
             "");
-  const std::string newer = NewDatabase();
-  ASSERT_EQ(Run({"-q", "--db", server_->Uri(newer), list}).exitCode, 0);
-  ASSERT_EQ(server_->Sql(newer, "UPDATE ruziduz_store SET schema_version = 9"), "");
+  const std::string newer = NewTestDatabase();
+  ASSERT_EQ(Run({"-q", "--db", TestPostgresServer().Uri(newer), list}).exitCode, 0);
+  ASSERT_EQ(TestPostgresServer().Sql(newer, "UPDATE ruziduz_store SET schema_version = 9"), "");
   const std::size_t requests = service_->Requests().size();
 
   const struct {
@@ -147,20 +129,23 @@ TEST_F(PostgresCommandTest, FaultsEndWithExitTwoAndNeverShowAPassword) {
        2,
        "127.0.0.1"},
       {"wrong password",
-       {"--db", server_->Uri(database, true, PostgresServer::kUser, "bad-pw"), list},
+       {"--db", TestPostgresServer().Uri(database, true, PostgresServer::kUser, "bad-pw"), list},
        2,
        "password authentication failed"},
-      {"a newer schema", {"runs", "--db", server_->Uri(newer)}, 2, "made by a newer ruziduz"},
+      {"a newer schema",
+       {"runs", "--db", TestPostgresServer().Uri(newer)},
+       2,
+       "made by a newer ruziduz"},
       {"a newer schema, a harvest",
-       {"--db", server_->Uri(newer), list},
+       {"--db", TestPostgresServer().Uri(newer), list},
        2,
        "made by a newer ruziduz"},
       {"a role that may only read harvests",
-       {"--db", server_->Uri(database, true, "looker", "look-pw"), list},
+       {"--db", TestPostgresServer().Uri(database, true, "looker", "look-pw"), list},
        2,
        "may only read"},
       {"a role that may only read asks",
-       {"runs", "--db", server_->Uri(database, true, "looker", "look-pw")},
+       {"runs", "--db", TestPostgresServer().Uri(database, true, "looker", "look-pw")},
        0,
        ""},
   };
@@ -176,18 +161,19 @@ TEST_F(PostgresCommandTest, FaultsEndWithExitTwoAndNeverShowAPassword) {
   }
   // Refused before anything was asked of the service, and left as it was.
   EXPECT_EQ(service_->Requests().size(), requests);
-  EXPECT_EQ(server_->Sql(newer,
-                         "SELECT 1 WHERE (SELECT schema_version FROM ruziduz_store) = 9 "
-                         "AND (SELECT count(*) FROM runs) = 1"),
-            "");
+  EXPECT_EQ(
+      TestPostgresServer().Sql(newer,
+                               "SELECT 1 WHERE (SELECT schema_version FROM ruziduz_store) = 9 "
+                               "AND (SELECT count(*) FROM runs) = 1"),
+      "");
 }
 
 TEST_F(PostgresCommandTest, TheResumeLineHoldsNoPasswordAndLibpqFindsIt) {
-  const std::string database = NewDatabase();
+  const std::string database = NewTestDatabase();
   const std::string list = WriteFile("list.txt", Lines({"b.com", "error500.test"}));
-  const CliResult failed = Run({"-q", "--db=" + server_->Uri(database), list});
+  const CliResult failed = Run({"-q", "--db=" + TestPostgresServer().Uri(database), list});
   EXPECT_EQ(failed.exitCode, 1);
-  const std::string shown = server_->Uri(database, false);
+  const std::string shown = TestPostgresServer().Uri(database, false);
   EXPECT_NE(failed.err.find("resume with: ruziduz-cli --resume -q --db=" + shown + " " + list),
             std::string::npos)
       << failed.err;

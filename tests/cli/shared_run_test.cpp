@@ -18,18 +18,11 @@ namespace {
 
 class SharedRunTest : public CommandTest {
  protected:
-  static void SetUpTestSuite() {
-    CommandTest::SetUpTestSuite();
-    server_ = new PostgresServer();
-  }
-  static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
-    CommandTest::TearDownTestSuite();
-  }
   void SetUp() override {
     CommandTest::SetUp();
-    if (!server_->unavailable().empty()) GTEST_SKIP() << server_->unavailable();
+    if (!TestPostgresServer().unavailable().empty()) {
+      GTEST_SKIP() << TestPostgresServer().unavailable();
+    }
     // A service of the test's own whose answers take a while, so that the
     // run lasts long enough to be shared, killed into and restarted under.
     SampleService::Options slow;
@@ -41,13 +34,6 @@ class SharedRunTest : public CommandTest {
     list_ = WriteFile("list.txt", Lines(domains_));
   }
 
-  std::string NewDatabase() {
-    static int count = 0;
-    const std::string name = "s" + std::to_string(++count);
-    EXPECT_TRUE(server_->CreateDatabase(name)) << name;
-    return name;
-  }
-
   CliCall SlowCall(std::vector<std::string> args) const {
     CliCall call = Call(std::move(args));
     call.environment["http_proxy"] = slow_->proxyUrl();
@@ -57,7 +43,7 @@ class SharedRunTest : public CommandTest {
   // Waits (polling) until the shared run 1 of database is offered, or 30 s.
   void AwaitOffered(const std::string& database) const {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (server_->Column(database, "SELECT count(*) FROM run_claims WHERE run = 1") !=
+    while (TestPostgresServer().Column(database, "SELECT count(*) FROM run_claims WHERE run = 1") !=
                std::vector<std::string>{std::to_string(domains_.size())} &&
            std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -79,17 +65,14 @@ class SharedRunTest : public CommandTest {
     return counts;
   }
 
-  static PostgresServer* server_;
   std::unique_ptr<SampleService> slow_;
   std::vector<std::string> domains_;
   std::string list_;
 };
 
-PostgresServer* SharedRunTest::server_ = nullptr;
-
 TEST_F(SharedRunTest, ThreeProgramsGiveTheBytesOfOneAndAskEachPageOnce) {
-  const std::string database = NewDatabase();
-  const std::string store = server_->Uri(database);
+  const std::string database = NewTestDatabase();
+  const std::string store = TestPostgresServer().Uri(database);
   CliProcess starter(SlowCall({"--share", "--tsv", "-q", "-j", "2", "--db", store, list_}));
   AwaitOffered(database);
   CliProcess second(SlowCall({"join", "1", "-j", "2", "-q", "--db", store}));
@@ -98,7 +81,8 @@ TEST_F(SharedRunTest, ThreeProgramsGiveTheBytesOfOneAndAskEachPageOnce) {
   const CliResult joined[] = {second.Wait(), third.Wait()};
   EXPECT_EQ(started.exitCode, 0) << started.err;
   EXPECT_EQ(started.out, ExpectedOutput(domains_, OutputFormat::kTsv, false));
-  EXPECT_NE(started.err.find("join with: ruziduz-cli join 1 --db " + server_->Uri(database, false)),
+  EXPECT_NE(started.err.find("join with: ruziduz-cli join 1 --db " +
+                             TestPostgresServer().Uri(database, false)),
             std::string::npos)
       << started.err;
   EXPECT_EQ(started.err.find(PostgresServer::kPassword), std::string::npos) << started.err;
@@ -108,16 +92,18 @@ TEST_F(SharedRunTest, ThreeProgramsGiveTheBytesOfOneAndAskEachPageOnce) {
   }
   for (const auto& [target, count] : Targets()) EXPECT_EQ(count, 1) << target;
   // Shared indeed: more than one program held claims.
-  EXPECT_GE(
-      server_->Column(database, "SELECT DISTINCT holder FROM run_claims WHERE run = 1").size(), 2u);
+  EXPECT_GE(TestPostgresServer()
+                .Column(database, "SELECT DISTINCT holder FROM run_claims WHERE run = 1")
+                .size(),
+            2u);
   // show gives the same bytes.
   const CliResult shown = Run({"show", "1", "--tsv", "--db", store});
   EXPECT_EQ(shown.out, started.out);
 }
 
 TEST_F(SharedRunTest, AProgramKilledMidRunLeavesItsClaimsToTheOthers) {
-  const std::string database = NewDatabase();
-  const std::string store = server_->Uri(database);
+  const std::string database = NewTestDatabase();
+  const std::string store = TestPostgresServer().Uri(database);
   CliProcess starter(SlowCall({"--share", "--utf8", "-q", "-j", "2", "--db", store, list_}));
   AwaitOffered(database);
   CliProcess victim(SlowCall({"join", "1", "-j", "2", "-q", "--db", store}));
@@ -132,8 +118,8 @@ TEST_F(SharedRunTest, AProgramKilledMidRunLeavesItsClaimsToTheOthers) {
   EXPECT_EQ(started.out, ExpectedOutput(domains_, OutputFormat::kUtf8, false));
   // Asked twice: only domains claimed again once a lease ran out.
   std::set<std::string> claimedAgain;
-  for (const std::string& position :
-       server_->Column(database, "SELECT position FROM run_claims WHERE run = 1 AND claims > 1")) {
+  for (const std::string& position : TestPostgresServer().Column(
+           database, "SELECT position FROM run_claims WHERE run = 1 AND claims > 1")) {
     claimedAgain.insert(domains_[std::stoul(position)]);
   }
   for (const auto& [target, count] : Targets()) {
@@ -145,15 +131,25 @@ TEST_F(SharedRunTest, AProgramKilledMidRunLeavesItsClaimsToTheOthers) {
 }
 
 TEST_F(SharedRunTest, AServerRestartedMidRunLosesNothing) {
-  const std::string database = NewDatabase();
-  const std::string store = server_->Uri(database);
+  const std::string database = NewTestDatabase();
+  const std::string store = TestPostgresServer().Uri(database);
   CliProcess starter(SlowCall({"--share", "--tsv", "-q", "-j", "2", "--db", store, list_}));
   AwaitOffered(database);
   CliProcess joiner(SlowCall({"join", "1", "-j", "2", "-q", "--db", store}));
-  AwaitRequests(30);
-  ASSERT_TRUE(server_->Stop());
+  // Both at work (a program that cannot reach the server at its start ends
+  // at once, by design), then the server goes away.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (TestPostgresServer()
+                 .Column(database,
+                         "SELECT DISTINCT holder FROM run_claims WHERE run = 1 AND "
+                         "holder IS NOT NULL")
+                 .size() < 2 &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(TestPostgresServer().Stop());
   std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the server stays away a while
-  ASSERT_TRUE(server_->Start());
+  ASSERT_TRUE(TestPostgresServer().Start());
   const CliResult started = starter.Wait();
   const CliResult joined = joiner.Wait();
   EXPECT_EQ(started.exitCode, 0) << started.err;
@@ -164,7 +160,7 @@ TEST_F(SharedRunTest, AServerRestartedMidRunLosesNothing) {
 }
 
 TEST_F(SharedRunTest, ShareAndJoinRefuseWhatCannotWork) {
-  const std::string database = NewDatabase();
+  const std::string database = NewTestDatabase();
   const struct {
     const char* name;
     std::vector<std::string> args;
@@ -174,12 +170,14 @@ TEST_F(SharedRunTest, ShareAndJoinRefuseWhatCannotWork) {
        {"--share", "--db", (folder_ / "h.db").string(), list_},
        "--share needs a PostgreSQL store"},
       {"share with resume",
-       {"--share", "--resume", "--db", server_->Uri(database), list_},
+       {"--share", "--resume", "--db", TestPostgresServer().Uri(database), list_},
        "option --share"},
       {"join a run that is not there",
-       {"join", "7", "--db", server_->Uri(database)},
+       {"join", "7", "--db", TestPostgresServer().Uri(database)},
        "store postgresql"},
-      {"join without a run", {"join", "--db", server_->Uri(database)}, "join takes one RUN"},
+      {"join without a run",
+       {"join", "--db", TestPostgresServer().Uri(database)},
+       "join takes one RUN"},
       {"join a file", {"join", "1", "--db", (folder_ / "h.db").string()}, "join needs"},
   };
   for (const auto& c : cases) {

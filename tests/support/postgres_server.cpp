@@ -11,6 +11,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -192,4 +194,16 @@ std::string PostgresServer::Uri(const std::string& database, bool withPassword,
                                 const std::string& user, const std::string& password) const {
   return "postgresql://" + user + (withPassword ? ":" + password : "") +
          "@127.0.0.1:" + std::to_string(port_) + "/" + database;
+}
+
+PostgresServer& TestPostgresServer() {
+  static PostgresServer server;
+  return server;
+}
+
+std::string NewTestDatabase() {
+  static int count = 0;
+  const std::string name = "t" + std::to_string(++count);
+  EXPECT_TRUE(TestPostgresServer().CreateDatabase(name)) << name;
+  return name;
 }

@@ -56,4 +56,10 @@ class PostgresServer {
   gid_t gid_ = 0;
 };
 
+// The one server of a test program, started at its first use and stopped
+// when the program ends; and a new, empty database on it, named for this
+// program alone (a failure to make one fails the test).
+PostgresServer& TestPostgresServer();
+std::string NewTestDatabase();
+
 #endif  // RUZIDUZ_TESTS_SUPPORT_POSTGRES_SERVER_H_
