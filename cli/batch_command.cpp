@@ -24,6 +24,7 @@ const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {
       {"harvest", RunHarvestCommand}, {"runs", RunRunsCommand}, {"show", RunShowCommand},
       {"changes", RunChangesCommand}, {"gap", RunGapCommand},   {"report", RunReportCommand},
+      {"join", RunJoinCommand},
   };
   return commands;
 }

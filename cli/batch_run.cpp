@@ -12,8 +12,11 @@
 #include "cli/platform.h"
 #include "cli/policy_request_pool.h"
 #include "cli/progress_line.h"
+#include "cli/shared_harvest.h"
 #include "cli/terminal_output.h"
 #include "cli/web_request_pool.h"
+#include "store/shared_run.h"
+#include "store/store_queries.h"
 
 namespace {
 
@@ -134,6 +137,11 @@ class RunOutput {
     if (pending_.size() >= kWriteThreshold) WritePending();
   }
 
+  // A failure of the store outside the recorder (a shared run's claims).
+  void OnStoreFailure(const Failure& failure) {
+    if (stored_) stored_ = failure;
+  }
+
   void OnDomainDone(std::size_t domainsDone) {
     counts_.domainsDone = domainsDone;
     WritePending();
@@ -251,6 +259,46 @@ class RunOutput {
   bool readerGone_ = false;
 };
 
+// The starting program's part in a shared run: it harvests as any program
+// that joins does, and writes the output from the store, domain by domain
+// in list order as each is done, whoever harvested it.
+int SharedRun(RunOutput& output, RunRecorder& recorder, const std::vector<Text>& domains,
+              const ServiceHosts& hosts, const CliOptions& options, RequestPool& pool,
+              RankingPageReader& reader) {
+  std::size_t delivered = 0;
+  const auto deliver = [&]() -> Status {
+    Result<std::vector<std::size_t>> done =
+        DoneDomains(recorder.store(), recorder.run(), delivered);
+    if (!done) return done.failure();
+    for (const std::size_t place : *done) {
+      if (place != delivered) break;
+      const Status read = ForEachStoredPage(
+          recorder.store(), recorder.run(),
+          [&output](StoredPage&& stored) { output.OnPage(std::move(stored.page)); }, place);
+      if (!read) return read;
+      output.OnDomainDone(++delivered);
+    }
+    return {};
+  };
+  SharedHarvest shared(recorder, domains, hosts, options.jobs, options.timeoutSeconds, pool,
+                       reader);
+  bool complete = shared.Run(
+      [&] {
+        if (Status delivering = deliver(); !delivering) {
+          output.OnStoreFailure(delivering.failure());
+          return false;
+        }
+        return output.CarryOn(0, nullptr);
+      },
+      kTickMs);
+  if (shared.failure()) output.OnStoreFailure(*shared.failure());
+  if (complete) {
+    if (Status last = deliver(); !last) output.OnStoreFailure(last.failure());
+    complete = delivered == domains.size();
+  }
+  return output.Finish(complete, 0, nullptr);
+}
+
 }  // namespace
 
 int RunHarvest(const CliOptions& options, const ServiceHosts& hosts, const FetchSettings& fetch,
@@ -282,6 +330,9 @@ int RunHarvest(const CliOptions& options, const ServiceHosts& hosts, const Fetch
       return stored;
     };
   }
+  if (store.shared) {
+    return SharedRun(output, *store.recorder, domains, hosts, options, pool, reader);
+  }
   HarvestScheduler scheduler(domains, hosts, options.jobs, options.timeoutSeconds, pool, reader,
                              std::move(sink));
   const auto waitingOn = [&scheduler, &domains]() -> const Text* {
@@ -291,4 +342,33 @@ int RunHarvest(const CliOptions& options, const ServiceHosts& hosts, const Fetch
   const bool complete = scheduler.Run(
       [&] { return output.CarryOn(scheduler.DomainsWaiting(), waitingOn()); }, kTickMs);
   return output.Finish(complete, scheduler.DomainsWaiting(), waitingOn());
+}
+
+int JoinHarvest(const CliOptions& options, const ServiceHosts& hosts, const FetchSettings& fetch,
+                const std::vector<Text>& domains, RunRecorder& recorder) {
+  FetchPolicy policy(fetch, std::random_device{}());
+  PolicyRequestPool pool(
+      MakeWebRequestPool(options.jobs), policy, [] { return FetchClock::now(); },
+      [](std::chrono::milliseconds wait) { std::this_thread::sleep_for(wait); });
+  RankingPageReader reader(hosts.keywordHost);
+  SharedHarvest shared(recorder, domains, hosts, options.jobs, options.timeoutSeconds, pool,
+                       reader);
+  Status due;
+  const bool complete = shared.Run(
+      [&recorder, &due] {
+        if (due) due = recorder.Due();
+        return due && !Interrupted();
+      },
+      kTickMs);
+  if (Interrupted()) return kExitInterrupted;
+  std::optional<Failure> failed = shared.failure();
+  if (!failed && !due) failed = due.failure();
+  Result<std::int64_t> failedPages = FailedPages(recorder.store(), recorder.run());
+  if (!failed && !failedPages) failed = failedPages.failure();
+  if (failed || !complete) {
+    WriteStandardError("ruziduz-cli: store " + recorder.store().path() + ": " +
+                       (failed ? failed->reason : "stopped") + "\n");
+    return kExitUsage;
+  }
+  return *failedPages > 0 ? kExitSomeFailed : kExitAllRead;
 }

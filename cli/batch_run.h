@@ -16,6 +16,9 @@
 struct RunStore {
   RunRecorder* recorder = nullptr;
   std::string resumeCommand;
+  // The run is shared (harvest --share): any program may join it, and the
+  // output is read back from the store in list order.
+  bool shared = false;
 };
 
 // Harvests domains and gives the exit code (kExitAllRead, kExitSomeFailed,
@@ -28,5 +31,12 @@ struct RunStore {
 // line that resumes it on standard error.
 int RunHarvest(const CliOptions& options, const ServiceHosts& hosts, const FetchSettings& fetch,
                const std::vector<Text>& domains, const RunStore& store);
+
+// Takes part in the shared run recorder holds, whose list is domains, with
+// this program's fetch settings, until every domain of the run is done.
+// Writes no output; gives kExitAllRead, kExitSomeFailed when pages of the
+// run failed, kExitUsage when the store fails, or kExitInterrupted.
+int JoinHarvest(const CliOptions& options, const ServiceHosts& hosts, const FetchSettings& fetch,
+                const std::vector<Text>& domains, RunRecorder& recorder);
 
 #endif  // RUZIDUZ_CLI_BATCH_RUN_H_

@@ -25,5 +25,6 @@ int RunShowCommand(const std::vector<std::string>& args);
 int RunChangesCommand(const std::vector<std::string>& args);
 int RunGapCommand(const std::vector<std::string>& args);
 int RunReportCommand(const std::vector<std::string>& args);
+int RunJoinCommand(const std::vector<std::string>& args);
 
 #endif  // RUZIDUZ_CLI_COMMANDS_H_

@@ -42,7 +42,9 @@ Result<std::string> Gap(HarvestStore& store, const CliOptions& options) {
   }
   const DomainHarvest own = std::move(harvests.front());
   harvests.erase(harvests.begin());
-  const std::vector<GapKeyword> gap = KeywordGap(own, harvests);
+  std::vector<const std::vector<std::string>*> competitors;
+  for (const DomainHarvest& harvest : harvests) competitors.push_back(&harvest.keywords);
+  const std::vector<GapKeyword> gap = KeywordGap(own.keywords, competitors);
   if (IsTerminal(StandardStream::kError)) {
     WriteStandardError(ComparedNote(options.arguments, own, harvests, gap.size()));
   }

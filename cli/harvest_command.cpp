@@ -8,6 +8,8 @@
 #include "cli/platform.h"
 #include "harvest/service_settings.h"
 #include "store/postgres_db.h"
+#include "store/shared_run.h"
+#include "store/store_queries.h"
 #include "text/held_converters.h"
 
 namespace {
@@ -17,6 +19,18 @@ namespace {
 std::string ChooseStore(const CliOptions& options, const ServiceSettings& settings) {
   if (options.noDb) return "";
   return options.db ? *options.db : StorePath(settings);
+}
+
+// The settings file with the command line's options in place of its values.
+// A bad settings file is refused even where an option overrides it, so a
+// broken file never goes unnoticed.
+Result<ServiceSettings> SettingsFor(const CliOptions& options) {
+  Result<ServiceSettings> settings = ReadServiceSettings(ServiceSettingsPath());
+  if (!settings) return Fail("settings file " + settings.reason());
+  for (const SettingChange& change : options.settings) {
+    if (Status applied = ApplySetting(change, *settings); !applied) return applied.failure();
+  }
+  return settings;
 }
 
 // An argument as a POSIX shell reads it back.
@@ -58,13 +72,8 @@ int RunHarvestCommand(const std::vector<std::string>& args) {
         WriteStandardOutput(std::string(kProgram) + " " + RUZIDUZ_VERSION + "\n"));
   }
 
-  // A bad settings file is refused even where an option overrides it, so a
-  // broken file never goes unnoticed. Each option replaces the file's value.
-  Result<ServiceSettings> settings = ReadServiceSettings(ServiceSettingsPath());
-  if (!settings) return Refuse("settings file " + settings.reason());
-  for (const SettingChange& change : options.settings) {
-    if (Status applied = ApplySetting(change, *settings); !applied) return Refuse(applied.reason());
-  }
+  const Result<ServiceSettings> settings = SettingsFor(options);
+  if (!settings) return Refuse(settings.reason());
   const Result<FetchSettings> fetch = LoadFetchSettings(*settings);
   if (!fetch) return Refuse(fetch.reason());
   const std::string storePath = ChooseStore(options, *settings);
@@ -86,11 +95,59 @@ int RunHarvestCommand(const std::vector<std::string>& args) {
   if (!storePath.empty()) {
     const RunIdentity identity{kProgramCli, settings->hosts, *domains,
                                OutputOptionsText(options.format, options.unique), options.unique};
+    if (options.share && !IsPostgresName(storePath)) {
+      return Refuse("--share needs a PostgreSQL store (--db postgresql://USER@HOST/DBNAME)");
+    }
     Result<std::unique_ptr<RunRecorder>> started =
         RunRecorder::Start(storePath, identity, options.resume);
     if (!started) return Refuse(started.reason());
     recorder = std::move(*started);
+    if (options.share) {
+      const Status offered = OfferDomains(recorder->store(), recorder->run(), domains->size());
+      if (!offered) return Refuse("store " + recorder->path() + ": " + offered.reason());
+      WriteStandardError(std::string(kProgram) + ": shared run " + std::to_string(recorder->run()) +
+                         "; join with: " + kProgram + " join " + std::to_string(recorder->run()) +
+                         " --db " + ShellWord(recorder->path()) + "\n");
+    }
+  } else if (options.share) {
+    return Refuse("--share needs the store, which the settings turn off (name one with --db)");
   }
   return RunHarvest(options, settings->hosts, *fetch, *domains,
-                    {recorder.get(), ResumeCommand(args)});
+                    {recorder.get(), ResumeCommand(args), options.share});
+}
+
+// ruziduz-cli join RUN --db postgresql://...: takes part in a shared run
+// with this program's own fetch settings; the run's list, hosts and output
+// options are the run's.
+int RunJoinCommand(const std::vector<std::string>& args) {
+  const Result<CliOptions> parsed = ParseOptions(args);
+  if (!parsed) return RefuseUsage(parsed.reason());
+  const CliOptions& options = *parsed;
+  if (options.action != CliOptions::Action::kRun) return RunHarvestCommand(args);
+  const std::optional<std::int64_t> run = ParseRunId(options.input);
+  if (!run) return Refuse("join takes one RUN (the run id that harvest --share names)");
+  const Result<ServiceSettings> settings = SettingsFor(options);
+  if (!settings) return Refuse(settings.reason());
+  const Result<FetchSettings> fetch = LoadFetchSettings(*settings);
+  if (!fetch) return Refuse(fetch.reason());
+  const std::string storePath = ChooseStore(options, *settings);
+  if (!IsPostgresName(storePath)) {
+    return Refuse("join needs the PostgreSQL store of the shared run (--db postgresql://...)");
+  }
+  HoldConverters();
+  Result<std::unique_ptr<RunRecorder>> joined = RunRecorder::Join(storePath, *run);
+  if (!joined) return Refuse(joined.reason());
+  RunRecorder& recorder = **joined;
+  Result<bool> shared = IsSharedRun(recorder.store(), *run);
+  Result<std::optional<RunSummary>> found = FindRun(recorder.store(), *run);
+  Result<std::vector<Text>> domains = recorder.store().RunDomains(*run);
+  for (const std::string* reason :
+       {shared ? nullptr : &shared.reason(), found ? nullptr : &found.reason(),
+        domains ? nullptr : &domains.reason()}) {
+    if (reason) return Refuse("store " + recorder.path() + ": " + *reason);
+  }
+  if (!*found || !*shared) {
+    return Refuse("no shared run " + std::to_string(*run) + " in " + recorder.path());
+  }
+  return JoinHarvest(options, (*found)->hosts, *fetch, *domains, recorder);
 }

@@ -232,6 +232,15 @@ const std::vector<OptionRow>& Table() {
        {},
        Flag(&CliOptions::resume)},
       {0,
+       "share",
+       "",
+       "start a run that other programs may join (with a PostgreSQL store: --db "
+       "postgresql://USER@HOST/DB); it names the join command and writes the whole output",
+       "",
+       "Store",
+       {"no-db", "resume"},
+       Flag(&CliOptions::share)},
+      {0,
        "from",
        "RUN",
        "changes: the older run",
@@ -456,7 +465,7 @@ const OptionRows& HarvestOptionRows() {
   static const OptionRows rows = {
       "output",    "utf8",         "tsv",     "xlsx",           "unique", "jobs",       "timeout",
       "rank-host", "keyword-host", "retries", "retry-max-time", "rate",   "proxy-list", "db",
-      "no-db",     "resume",       "quiet",   "help",           "version"};
+      "no-db",     "resume",       "share",   "quiet",          "help",       "version"};
   return rows;
 }
 
@@ -501,10 +510,6 @@ std::string OutputOptionsText(OutputFormat format, bool unique) {
   return text;
 }
 
-bool UniqueInOptionsText(const std::string& text) {
-  return (" " + text + " ").find(" --unique ") != std::string::npos;
-}
-
 std::string HelpText() {
   std::string text = R"(Usage: ruziduz-cli [OPTIONS] [DOMAINS_FILE]
        ruziduz-cli harvest [OPTIONS] [DOMAINS_FILE]
@@ -513,6 +518,7 @@ std::string HelpText() {
        ruziduz-cli changes [--from RUN] [--to RUN] [DOMAIN...] [--db FILE] [...]
        ruziduz-cli gap DOMAIN COMPETITOR... [--db FILE] [-o FILE] [--utf8 | --tsv | --xlsx]
        ruziduz-cli report [--run RUN] [DOMAIN...] [--db FILE] -o FILE.html
+       ruziduz-cli join RUN --db postgresql://... [NETWORK OPTIONS]
 
 Harvests the keywords of each domain's ranking pages, many requests at a time.
 DOMAINS_FILE holds one domain a line (UTF-8); "-" or none reads standard input.

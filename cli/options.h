@@ -52,6 +52,8 @@ struct CliOptions {
   // Continue the newest unfinished run of the same list, hosts and output
   // options.
   bool resume = false;
+  // Start a run that other programs may join (harvest --share).
+  bool share = false;
   std::optional<std::int64_t> from, to;  // changes
   std::optional<std::int64_t> run;       // report
   // With --xlsx, where a store subcommand's answer writes its workbook: the
@@ -89,7 +91,5 @@ std::string HelpText();
 // The options that change the output bytes, as text ("--tsv --unique"; ""
 // for the default), which the store keeps with a run.
 std::string OutputOptionsText(OutputFormat format, bool unique);
-// Whether such a text holds --unique.
-bool UniqueInOptionsText(const std::string& text);
 
 #endif  // RUZIDUZ_CLI_OPTIONS_H_

@@ -65,7 +65,7 @@ Result<std::string> Report(HarvestStore& store, const CliOptions& options) {
   Result<std::optional<RunSummary>> run = FindRun(store, *id);
   if (!run) return run.failure();
   if (!*run) return Fail("no " + RunName(*id) + " in " + store.path());
-  Result<std::vector<Text>> list = RunDomains(store, *id);
+  Result<std::vector<Text>> list = store.RunDomains(*id);
   if (!list) return list.failure();
   Result<std::vector<std::size_t>> places = ChosenPlaces(*list, named, *id);
   if (!places) return places.failure();

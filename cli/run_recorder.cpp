@@ -45,3 +45,15 @@ Status RunRecorder::End(RunEnd end) {
   if (failed_) failed_ = store_->EndRun(run_, end);
   return failed_;
 }
+
+Result<std::unique_ptr<RunRecorder>> RunRecorder::Join(const std::string& path, std::int64_t run) {
+  Result<std::unique_ptr<HarvestStore>> store =
+      HarvestStore::Open(path, HarvestStore::Access::kWriteExisting);
+  if (!store) return Fail("store " + store.reason());
+  return std::unique_ptr<RunRecorder>(new RunRecorder(std::move(*store), run));
+}
+
+Status RunRecorder::Commit() {
+  if (failed_) failed_ = store_->Commit();
+  return failed_;
+}

@@ -37,7 +37,15 @@ class RunRecorder {
   // Commits and marks how the run ended.
   Status End(RunEnd end);
 
+  // Takes part in the shared run `run` of the store at path, which must be
+  // there. Fails as Start does.
+  static Result<std::unique_ptr<RunRecorder>> Join(const std::string& path, std::int64_t run);
+
+  // Commits what waits now; gives the store's first failure.
+  Status Commit();
+
   std::int64_t run() const { return run_; }
+  HarvestStore& store() { return *store_; }
   const std::string& path() const { return store_->path(); }
 
  private:

@@ -208,11 +208,13 @@ Result<ServiceSettings> ReadServiceSettings(const std::string& path) {
   Result<ServiceSettings> settings = ParseServiceSettings(contents);
   if (!settings) return unreadable(settings.reason());
   // Files the settings name are found beside the settings file, whatever
-  // folder a program was started in; an empty store path stays empty (off).
+  // folder a program was started in; an empty store path stays empty (off),
+  // and a store named by a URI (postgresql://...) is no file.
   const std::filesystem::path folder = Utf8Path(path).parent_path();
   for (std::optional<std::string>* named : {&settings->proxyList, &settings->storePath}) {
     std::optional<std::string>& name = *named;
-    if (name && !name->empty() && Utf8Path(*name).is_relative()) {
+    if (name && !name->empty() && name->find("://") == std::string::npos &&
+        Utf8Path(*name).is_relative()) {
       name = Utf8Name(folder / Utf8Path(*name));
     }
   }

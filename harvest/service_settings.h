@@ -20,7 +20,8 @@
 //                        path is taken from the settings file's folder
 //
 //   [store]
-//   path = FILE          the harvest store; an empty value turns it off
+//   path = FILE          the harvest store; an empty value turns it off; a
+//                        PostgreSQL URI (postgresql://...) names a database
 //
 // A later line replaces an earlier one. A key before the first section, a
 // section or key not listed above, a line that is none of the above and a
@@ -32,7 +33,8 @@
 // any byte.
 //
 // The store path and the proxy list are taken as written (blanks around them
-// dropped); a relative one is taken from the settings file's folder.
+// dropped); a relative one is taken from the settings file's folder. A store
+// named by a URI (postgresql://...) is no file and stays as written.
 //
 // A bad file gives no setting at all, never part of one file: the batch
 // command refuses to run and the window keeps its built-in values. Pure

@@ -6,18 +6,14 @@
 #include <unordered_map>
 #include <unordered_set>
 
-namespace {
+#include "harvest/keyword_comparison.h"
 
-using KeywordSet = std::unordered_set<std::string_view>;
+namespace {
 
 // A domain's distinct keywords in page order; seen gets each of them.
 std::vector<std::string_view> DistinctKeywords(const ReportDomain& domain, KeywordSet& seen) {
   std::vector<std::string_view> distinct;
-  for (const ReportPage& page : domain.pages) {
-    for (const std::string& keyword : page.keywords) {
-      if (seen.insert(keyword).second) distinct.push_back(keyword);
-    }
-  }
+  for (const ReportPage& page : domain.pages) AppendDistinct(page.keywords, seen, distinct);
   return distinct;
 }
 

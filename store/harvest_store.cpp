@@ -13,7 +13,7 @@ namespace {
 
 constexpr int kBusyTimeoutMs = 10000;
 // How long a lost PostgreSQL server is waited for before the store fails.
-constexpr std::chrono::milliseconds kReconnectBound(30000);
+constexpr std::chrono::milliseconds kReconnectBound(60000);
 
 std::uint64_t Fnv1a(std::uint64_t hash, std::string_view bytes) {
   for (const char c : bytes) {
@@ -143,14 +143,15 @@ Result<std::unique_ptr<StoreDb>> OpenPostgresStore(const std::string& uri,
     }
     return std::unique_ptr<StoreDb>(std::move(*db));
   }
-  if (*version > 0) {
+  if (*version == kStoreSchemaVersion) {
     // Asked before anything is written, so that a role that may only read
     // is told so once, and the store stays as it was.
     Result<std::int64_t> writable = (*db)->QueryInt(
-        "SELECT count(*) FROM (VALUES ('runs'), ('run_domains'), ('pages')) t(name) "
-        "WHERE has_table_privilege(name, 'INSERT') AND has_table_privilege(name, 'UPDATE')");
+        "SELECT count(*) FROM (VALUES ('runs'), ('run_domains'), ('pages'), ('run_claims')) "
+        "t(name) WHERE has_table_privilege(name, 'INSERT') AND "
+        "has_table_privilege(name, 'UPDATE')");
     if (!writable) return writable.failure();
-    if (*writable != 3) return Fail("this role may only read the store: a harvest needs to write");
+    if (*writable != 4) return Fail("this role may only read the store: a harvest needs to write");
   }
   if (Status migrated = MigratePostgresStore(**db); !migrated) return migrated.failure();
   return std::unique_ptr<StoreDb>(std::move(*db));
@@ -165,6 +166,7 @@ Result<std::unique_ptr<HarvestStore>> HarvestStore::Open(const std::string& name
       IsPostgresName(name) ? OpenPostgresStore(name, access) : OpenSqliteStore(name, access);
   if (!db) return Fail(shown + ": " + db.reason());
   std::unique_ptr<HarvestStore> store(new HarvestStore(shown, std::move(*db), commitInterval));
+  store->postgres_ = IsPostgresName(name);
   if (access != Access::kReadOnly) {
     if (Status prepared = store->PrepareWrites(); !prepared) {
       return Fail(shown + ": " + prepared.reason());
@@ -244,9 +246,6 @@ Result<std::optional<std::int64_t>> HarvestStore::FindUnfinishedRun(const RunIde
       .BindText(4, run.options)
       .BindText(5, run.hosts.rankHost)
       .BindText(6, run.hosts.keywordHost);
-  Result<std::unique_ptr<StoreStatement>> list =
-      db_->Prepare("SELECT domain FROM run_domains WHERE run = ?1 ORDER BY position");
-  if (!list) return list.failure();
   std::vector<std::int64_t> ids;
   const Status listed = EachRow(**candidates, [&ids](const StoreStatement& row) -> Status {
     ids.push_back(row.Int(0));
@@ -255,18 +254,25 @@ Result<std::optional<std::int64_t>> HarvestStore::FindUnfinishedRun(const RunIde
   if (!listed) return listed.failure();
   for (const std::int64_t id : ids) {
     // The digest only narrows the search: the list itself must be the same.
-    (*list)->Bind(1, id);
-    std::size_t i = 0;
-    bool same = true;
-    const Status compared = EachRow(**list, [&](const StoreStatement& row) -> Status {
-      if (i >= run.domains.size() || row.Bytes(0) != run.domains[i]) same = false;
-      ++i;
-      return {};
-    });
-    if (!compared) return compared.failure();
-    if (same && i == run.domains.size()) return std::optional<std::int64_t>(id);
+    Result<std::vector<Text>> list = RunDomains(id);
+    if (!list) return list.failure();
+    if (*list == run.domains) return std::optional<std::int64_t>(id);
   }
   return std::optional<std::int64_t>();
+}
+
+Result<std::vector<Text>> HarvestStore::RunDomains(std::int64_t run) {
+  Result<std::unique_ptr<StoreStatement>> list =
+      db_->Prepare("SELECT domain FROM run_domains WHERE run = ?1 ORDER BY position");
+  if (!list) return list.failure();
+  (*list)->Bind(1, run);
+  std::vector<Text> domains;
+  const Status read = EachRow(**list, [&domains](const StoreStatement& row) -> Status {
+    domains.push_back(row.Bytes(0));
+    return {};
+  });
+  if (!read) return read.failure();
+  return domains;
 }
 
 Result<std::map<std::pair<std::size_t, int>, PageResult>> HarvestStore::ReadPages(

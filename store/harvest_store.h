@@ -18,7 +18,7 @@
 // is there whole or not at all.
 //
 // On PostgreSQL a committed batch is as durable as the server makes it; a
-// connection lost while a batch is written is tried again for up to 30 s,
+// connection lost while a batch is written is tried again for up to 60 s,
 // and the batch written then, so a server restart loses nothing.
 //
 // Two programs may write one store at once: each waits up to the busy
@@ -92,6 +92,9 @@ class HarvestStore {
   // The store's name as given, without its password: for every message.
   const std::string& path() const { return path_; }
   StoreDb& db() { return *db_; }
+  // Whether the store is a PostgreSQL database, which several machines
+  // may share (an SQLite file serves one).
+  bool postgres() const { return postgres_; }
 
   // Records a new run and its domain list (committed at once); gives its id.
   Result<std::int64_t> BeginRun(const RunIdentity& run);
@@ -99,6 +102,8 @@ class HarvestStore {
   // did not finish (killed, interrupted, or ended with failed pages); none
   // when there is no such run.
   Result<std::optional<std::int64_t>> FindUnfinishedRun(const RunIdentity& run);
+  // A run's domain list, in order.
+  Result<std::vector<Text>> RunDomains(std::int64_t run);
   // The pages of run that were read without failure, by (place in the list,
   // page number): their keywords, further-page count and tries.
   Result<std::map<std::pair<std::size_t, int>, PageResult>> ReadPages(std::int64_t run);
@@ -123,6 +128,7 @@ class HarvestStore {
 
   std::string path_;
   std::unique_ptr<StoreDb> db_;
+  bool postgres_ = false;
   std::chrono::milliseconds commitInterval_;
   // A page recorded and not yet committed.
   struct WaitingPage {

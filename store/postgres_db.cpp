@@ -7,6 +7,9 @@
 
 namespace {
 
+// How long a statement waits for a lost server to come back.
+constexpr std::chrono::milliseconds kStatementReconnectBound(60000);
+
 // PostgreSQL's type id of bytea (pg_type.h).
 constexpr Oid kByteaType = 17;
 
@@ -83,8 +86,8 @@ std::string PostgresParameters(std::string_view sql, int* highest) {
 
 void PostgresStatement::Clearer::operator()(pg_result* result) const { PQclear(result); }
 
-PostgresStatement::PostgresStatement(pg_conn* connection, std::string sql, int parameters)
-    : connection_(connection),
+PostgresStatement::PostgresStatement(PostgresDb* db, std::string sql, int parameters)
+    : db_(db),
       sql_(std::move(sql)),
       values_(static_cast<std::size_t>(parameters)),
       binary_(static_cast<std::size_t>(parameters), 0) {}
@@ -116,24 +119,36 @@ PostgresStatement& PostgresStatement::BindBlob(int i, std::string_view value) {
 Result<bool> PostgresStatement::Step() {
   if (bindFailure_) return *bindFailure_;
   if (!result_) {
-    std::vector<const char*> values;
-    std::vector<int> lengths;
-    for (const std::string& value : values_) {
-      values.push_back(value.data());
-      lengths.push_back(static_cast<int>(value.size()));
-    }
-    result_.reset(PQexecParams(connection_, sql_.c_str(), static_cast<int>(values.size()), nullptr,
-                               values.data(), lengths.data(), binary_.data(), 0));
-    const ExecStatusType status = result_ ? PQresultStatus(result_.get()) : PGRES_FATAL_ERROR;
-    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
-      Failure failure = ResultFailure(connection_, result_.get());
-      result_.reset();
-      return failure;
-    }
+    // A statement of its own (outside a transaction) is sent again once
+    // the server is back; one inside a transaction is lost with it, and
+    // the transaction's owner writes it again.
+    const bool alone = PQtransactionStatus(db_->connection_.get()) == PQTRANS_IDLE;
+    Status executed = Execute();
+    if (!executed && alone && db_->Reconnected(kStatementReconnectBound)) executed = Execute();
+    if (!executed) return executed.failure();
     row_ = -1;
   }
   ++row_;
   return row_ < PQntuples(result_.get());
+}
+
+Status PostgresStatement::Execute() {
+  std::vector<const char*> values;
+  std::vector<int> lengths;
+  for (const std::string& value : values_) {
+    values.push_back(value.data());
+    lengths.push_back(static_cast<int>(value.size()));
+  }
+  pg_conn* connection = db_->connection_.get();
+  result_.reset(PQexecParams(connection, sql_.c_str(), static_cast<int>(values.size()), nullptr,
+                             values.data(), lengths.data(), binary_.data(), 0));
+  const ExecStatusType status = result_ ? PQresultStatus(result_.get()) : PGRES_FATAL_ERROR;
+  if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+    Failure failure = ResultFailure(connection, result_.get());
+    result_.reset();
+    return failure;
+  }
+  return {};
 }
 
 void PostgresStatement::Reset() {
@@ -195,7 +210,7 @@ Result<std::unique_ptr<StoreStatement>> PostgresDb::Prepare(std::string_view sql
   int parameters = 0;
   std::string converted = PostgresParameters(sql, &parameters);
   return std::unique_ptr<StoreStatement>(
-      new PostgresStatement(connection_.get(), std::move(converted), parameters));
+      new PostgresStatement(this, std::move(converted), parameters));
 }
 
 Status PostgresDb::BeginWrite() { return Exec("BEGIN"); }

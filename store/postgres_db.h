@@ -4,7 +4,9 @@
 // blobs as binary; results come back as text, a bytea column unescaped.
 //
 // A statement's rows are read whole when it first steps, so that another
-// statement may run on the connection while the rows are read.
+// statement may run on the connection while the rows are read. A statement
+// outside a transaction whose connection was lost waits up to 60 s for the
+// server to come back, and is sent again.
 //
 // The name the store is opened by is a libpq connection URI
 // (postgresql://USER@HOST:PORT/DBNAME); the password may come from the URI,
@@ -33,6 +35,8 @@ bool IsPostgresName(std::string_view name);
 // password= parameter. Anything else is kept as given.
 std::string ShownStoreName(const std::string& name);
 
+class PostgresDb;
+
 class PostgresStatement final : public StoreStatement {
  public:
   PostgresStatement& Bind(int i, std::int64_t value) override;
@@ -49,10 +53,11 @@ class PostgresStatement final : public StoreStatement {
   struct Clearer {
     void operator()(pg_result* result) const;
   };
-  PostgresStatement(pg_conn* connection, std::string sql, int parameters);
+  PostgresStatement(PostgresDb* db, std::string sql, int parameters);
   void Set(int i, std::string value, bool binary);
+  Status Execute();
 
-  pg_conn* connection_;
+  PostgresDb* db_;
   std::string sql_;
   std::vector<std::string> values_;
   std::vector<int> binary_;
@@ -77,6 +82,7 @@ class PostgresDb final : public StoreDb {
   bool Reconnected(std::chrono::milliseconds bound) override;
 
  private:
+  friend class PostgresStatement;
   struct Finisher {
     void operator()(pg_conn* connection) const;
   };

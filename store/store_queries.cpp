@@ -4,7 +4,6 @@
 #include <limits>
 #include <map>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "harvest/domain_walk.h"
 #include "harvest/shown_keywords.h"
@@ -106,16 +105,6 @@ Result<std::optional<T>> OneRow(StoreStatement& statement,
   return value;
 }
 
-// Each shown keyword once, in order of first appearance.
-std::vector<const std::string*> Distinct(const std::vector<std::string>& keywords) {
-  std::unordered_set<std::string_view> seen;
-  std::vector<const std::string*> distinct;
-  for (const std::string& keyword : keywords) {
-    if (seen.insert(keyword).second) distinct.push_back(&keyword);
-  }
-  return distinct;
-}
-
 }  // namespace
 
 Result<std::vector<RunSummary>> ListRuns(HarvestStore& store) {
@@ -148,29 +137,19 @@ Result<std::optional<std::int64_t>> NewestWalkedRun(HarvestStore& store,
   return OneRow<std::int64_t>(**newest, [](const StoreStatement& row) { return row.Int(0); });
 }
 
-Result<std::vector<Text>> RunDomains(HarvestStore& store, std::int64_t run) {
-  Result<std::unique_ptr<StoreStatement>> list =
-      store.db().Prepare("SELECT domain FROM run_domains WHERE run = ?1 ORDER BY position");
-  if (!list) return list.failure();
-  (*list)->Bind(1, run);
-  std::vector<Text> domains;
-  const Status read = EachRow(**list, [&](const StoreStatement& row) -> Status {
-    domains.push_back(row.Bytes(0));
-    return {};
-  });
-  if (!read) return read.failure();
-  return domains;
-}
-
 Status ForEachStoredPage(HarvestStore& store, std::int64_t run,
-                         const std::function<void(StoredPage&&)>& onPage) {
+                         const std::function<void(StoredPage&&)>& onPage,
+                         std::optional<std::size_t> position) {
   Result<std::unique_ptr<StoreStatement>> pages = store.db().Prepare(
       "SELECT p.position, p.page, p.read_ms, p.http_status, p.failure, p.tries, "
       "p.further_pages, d.domain, p.keywords FROM pages p JOIN run_domains d "
       "ON d.run = p.run AND d.position = p.position WHERE p.run = ?1 "
-      "ORDER BY p.position, p.page");
+      "AND p.position BETWEEN ?2 AND ?3 ORDER BY p.position, p.page");
   if (!pages) return pages.failure();
-  (*pages)->Bind(1, run);
+  (*pages)
+      ->Bind(1, run)
+      .Bind(2, position ? static_cast<std::int64_t>(*position) : 0)
+      .Bind(3, position ? static_cast<std::int64_t>(*position) : kAllPositions);
   return EachRow(**pages, [&](const StoreStatement& row) -> Status {
     StoredPage stored;
     stored.position = static_cast<std::size_t>(row.Int(0));
@@ -212,23 +191,10 @@ Result<std::optional<DomainHarvest>> NewestHarvest(HarvestStore& store, const Te
   return std::optional<DomainHarvest>();
 }
 
-KeywordChanges CompareHarvests(const DomainHarvest& from, const DomainHarvest& to) {
-  const std::unordered_set<std::string_view> before(from.keywords.begin(), from.keywords.end());
-  const std::unordered_set<std::string_view> after(to.keywords.begin(), to.keywords.end());
-  KeywordChanges changes;
-  for (const std::string* keyword : Distinct(to.keywords)) {
-    if (!before.count(*keyword)) changes.added.push_back(*keyword);
-  }
-  for (const std::string* keyword : Distinct(from.keywords)) {
-    if (!after.count(*keyword)) changes.lost.push_back(*keyword);
-  }
-  return changes;
-}
-
 Result<std::vector<DomainChanges>> ChangesBetween(
     HarvestStore& store, std::optional<std::int64_t> from, std::int64_t to,
     const std::vector<Text>& domains, const std::function<void(const Text& domain)>& onMissing) {
-  Result<std::vector<Text>> toList = RunDomains(store, to);
+  Result<std::vector<Text>> toList = store.RunDomains(to);
   if (!toList) return toList.failure();
   Result<std::vector<DomainHarvest>> toHarvests = RunHarvests(store, to);
   if (!toHarvests) return toHarvests.failure();
@@ -247,7 +213,7 @@ Result<std::vector<DomainChanges>> ChangesBetween(
   std::unordered_map<Text, std::pair<std::int64_t, std::size_t>> fromPlace;
   std::map<std::int64_t, std::vector<DomainHarvest>> fromHarvests;
   const auto loadFrom = [&](std::int64_t run) -> Status {
-    Result<std::vector<Text>> list = RunDomains(store, run);
+    Result<std::vector<Text>> list = store.RunDomains(run);
     if (!list) return list.failure();
     Result<std::vector<DomainHarvest>> harvests = RunHarvests(store, run);
     if (!harvests) return harvests.failure();
@@ -285,27 +251,7 @@ Result<std::vector<DomainChanges>> ChangesBetween(
       if (onMissing && !domains.empty()) onMissing(domain);
       continue;
     }
-    result.push_back({domain, before->run, to, CompareHarvests(*before, *after)});
+    result.push_back({domain, before->run, to, CompareKeywords(before->keywords, after->keywords)});
   }
   return result;
-}
-
-std::vector<GapKeyword> KeywordGap(const DomainHarvest& own,
-                                   const std::vector<DomainHarvest>& competitors) {
-  const std::unordered_set<std::string_view> owned(own.keywords.begin(), own.keywords.end());
-  std::vector<GapKeyword> gap;
-  std::unordered_map<std::string_view, std::size_t> place;  // keyword -> gap[i]
-  for (std::size_t c = 0; c < competitors.size(); ++c) {
-    for (const std::string* keyword : Distinct(competitors[c].keywords)) {
-      if (owned.count(*keyword)) continue;
-      const auto [at, added] = place.try_emplace(*keyword, gap.size());
-      if (added) gap.push_back({*keyword, {}});
-      std::vector<std::size_t>& holders = gap[at->second].competitors;
-      if (holders.empty() || holders.back() != c) holders.push_back(c);
-    }
-  }
-  std::stable_sort(gap.begin(), gap.end(), [](const GapKeyword& a, const GapKeyword& b) {
-    return a.competitors.size() > b.competitors.size();
-  });
-  return gap;
 }

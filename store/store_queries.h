@@ -9,6 +9,9 @@
 // without failure; only complete harvests are compared, so a page that
 // failed never makes its keywords look lost.
 //
+// The comparisons themselves, which need no store, are in
+// harvest/keyword_comparison.h.
+//
 // Every function reads through the store's connection and fails with the
 // engine's reason; none writes. The SQL is the same for both engines, so
 // they give the same answers. Not thread-safe, as the store.
@@ -21,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "harvest/keyword_comparison.h"
 #include "store/harvest_store.h"
 
 struct RunSummary {
@@ -48,9 +52,6 @@ Result<std::optional<RunSummary>> FindRun(HarvestStore& store, std::int64_t run)
 Result<std::optional<std::int64_t>> NewestWalkedRun(HarvestStore& store,
                                                     std::optional<std::int64_t> before);
 
-// A run's domain list, in order.
-Result<std::vector<Text>> RunDomains(HarvestStore& store, std::int64_t run);
-
 // A page as the store keeps it.
 struct StoredPage {
   std::size_t position = 0;  // the domain's place in the run's list
@@ -60,9 +61,11 @@ struct StoredPage {
 };
 // Hands each stored page of run to onPage, domain by domain in list order
 // and page by page: what the run delivered, in the order it delivered it.
-// Pages are read one at a time, so memory stays small for any run.
+// position, when set, takes that domain's pages alone. An SQLite store
+// reads the pages one at a time, so memory stays small for any run.
 Status ForEachStoredPage(HarvestStore& store, std::int64_t run,
-                         const std::function<void(StoredPage&&)>& onPage);
+                         const std::function<void(StoredPage&&)>& onPage,
+                         std::optional<std::size_t> position = std::nullopt);
 
 // One domain's keywords in one run, shown form, in page order, repeats kept.
 struct DomainHarvest {
@@ -75,15 +78,6 @@ struct DomainHarvest {
 Result<std::vector<DomainHarvest>> RunHarvests(HarvestStore& store, std::int64_t run);
 // The newest complete harvest of domain in any run; none when it has none.
 Result<std::optional<DomainHarvest>> NewestHarvest(HarvestStore& store, const Text& domain);
-
-// What changed for one domain from one harvest to a later one: the keywords
-// new in `to` in its page order, then those lost since `from` in from's
-// page order, each once.
-struct KeywordChanges {
-  std::vector<std::string> added;
-  std::vector<std::string> lost;
-};
-KeywordChanges CompareHarvests(const DomainHarvest& from, const DomainHarvest& to);
 
 // The changes of every domain of run `to`, each against the run `from`
 // that compares with it (see the cli's changes command).
@@ -102,16 +96,5 @@ Result<std::vector<DomainChanges>> ChangesBetween(
     HarvestStore& store, std::optional<std::int64_t> from, std::int64_t to,
     const std::vector<Text>& domains,
     const std::function<void(const Text& domain)>& onMissing = nullptr);
-
-// A keyword some competitors have and the domain lacks, and which ones have
-// it (their places in the competitor list, ascending).
-struct GapKeyword {
-  std::string keyword;
-  std::vector<std::size_t> competitors;
-};
-// The gap of own against competitors: most competitors first, then in order
-// of first appearance (competitor by competitor, page order).
-std::vector<GapKeyword> KeywordGap(const DomainHarvest& own,
-                                   const std::vector<DomainHarvest>& competitors);
 
 #endif  // RUZIDUZ_STORE_STORE_QUERIES_H_

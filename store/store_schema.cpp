@@ -60,6 +60,18 @@ ALTER TABLE runs ADD COLUMN walked INTEGER NOT NULL DEFAULT 0;
 ALTER TABLE runs ADD COLUMN output_unique INTEGER NOT NULL DEFAULT 0;
 UPDATE runs SET walked = finished,
   output_unique = (' ' || options || ' ' LIKE '% --unique %');
+-- A shared run's domains, one row each, which programs claim a few at a
+-- time under a lease their holder renews.
+CREATE TABLE run_claims (
+  run INTEGER NOT NULL,
+  position INTEGER NOT NULL,
+  holder TEXT,                     -- NULL until claimed
+  lease_until_ms INTEGER NOT NULL DEFAULT 0,  -- the server's clock
+  claims INTEGER NOT NULL DEFAULT 0,  -- how often it was claimed: more than once after a lost lease
+  done INTEGER NOT NULL DEFAULT 0,    -- 1 once its pages are committed
+  PRIMARY KEY (run, position),
+  FOREIGN KEY (run, position) REFERENCES run_domains (run, position)
+) WITHOUT ROWID;
 )sql",
 };
 
@@ -111,6 +123,16 @@ ALTER TABLE runs ADD COLUMN walked INTEGER NOT NULL DEFAULT 0;
 ALTER TABLE runs ADD COLUMN output_unique INTEGER NOT NULL DEFAULT 0;
 UPDATE runs SET walked = finished,
   output_unique = CASE WHEN ' ' || options || ' ' LIKE '% --unique %' THEN 1 ELSE 0 END;
+CREATE TABLE run_claims (
+  run BIGINT NOT NULL,
+  position BIGINT NOT NULL,
+  holder TEXT,
+  lease_until_ms BIGINT NOT NULL DEFAULT 0,
+  claims INTEGER NOT NULL DEFAULT 0,
+  done INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY (run, position),
+  FOREIGN KEY (run, position) REFERENCES run_domains (run, position)
+);
 )sql",
 };
 static_assert(std::size(kSqliteSteps) == kStoreSchemaVersion, "one step for each earlier version");
@@ -118,7 +140,7 @@ static_assert(std::size(kPostgresSteps) == kStoreSchemaVersion,
               "one step for each earlier version");
 
 // The tables a store holds, as PostgreSQL names them.
-constexpr char kOurTables[] = "('ruziduz_store', 'runs', 'run_domains', 'pages')";
+constexpr char kOurTables[] = "('ruziduz_store', 'runs', 'run_domains', 'pages', 'run_claims')";
 
 }  // namespace
 

@@ -4,8 +4,9 @@
 // both engines hold the same columns under the same names.
 //
 // Versions: 1, the first; 2 adds runs.walked (the run went through its
-// whole list, failures included) and runs.output_unique (--unique as a
-// value rather than in the options text).
+// whole list, failures included), runs.output_unique (--unique as a value
+// rather than in the options text) and run_claims (a shared run's domains
+// and who holds each).
 //
 // An SQLite file keeps its version in user_version (0 for a new, empty
 // file) and is marked as ours by application_id, so that another program's

@@ -215,6 +215,9 @@ TEST_F(SettingsFolder, NamedFilesFromTheSettingsFolder) {
       "abs.conf", "[fetch]\nproxy_list = " + elsewhere + "\n[store]\npath = " + elsewhere + "\n");
   EXPECT_EQ(ReadServiceSettings(absolute)->proxyList, elsewhere);
   EXPECT_EQ(ReadServiceSettings(absolute)->storePath, elsewhere);
+  const std::string team =
+      Write("team.conf", "[store]\npath = postgresql://seo@db.example.com/harvest\n");
+  EXPECT_EQ(ReadServiceSettings(team)->storePath, "postgresql://seo@db.example.com/harvest");
   const std::string off = Write("off.conf", "[store]\npath =\n");
   EXPECT_EQ(ReadServiceSettings(off)->storePath, "");
   EXPECT_EQ(ReadServiceSettings(off)->proxyList, std::nullopt);

@@ -16,28 +16,13 @@ namespace {
 
 class PostgresStoreTest : public StoreTest {
  protected:
-  static void SetUpTestSuite() { server_ = new PostgresServer(); }
-  static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
-  }
   void SetUp() override {
     StoreTest::SetUp();
-    if (!server_->unavailable().empty()) GTEST_SKIP() << server_->unavailable();
+    if (!TestPostgresServer().unavailable().empty()) {
+      GTEST_SKIP() << TestPostgresServer().unavailable();
+    }
   }
-
-  // A new database of its own for each use.
-  std::string NewDatabase() {
-    static int count = 0;
-    const std::string name = "t" + std::to_string(++count);
-    EXPECT_TRUE(server_->CreateDatabase(name)) << name;
-    return name;
-  }
-
-  static PostgresServer* server_;
 };
-
-PostgresServer* PostgresStoreTest::server_ = nullptr;
 
 std::unique_ptr<HarvestStore> Opened(const std::string& name) {
   Result<std::unique_ptr<HarvestStore>> store =
@@ -130,7 +115,7 @@ std::string Answers(HarvestStore& store) {
 
 TEST_F(PostgresStoreTest, TheSameHarvestsGiveTheSameAnswersAsSqlite) {
   std::unique_ptr<HarvestStore> sqlite = Opened(PathOf("h.db"));
-  std::unique_ptr<HarvestStore> postgres = Opened(server_->Uri(NewDatabase()));
+  std::unique_ptr<HarvestStore> postgres = Opened(TestPostgresServer().Uri(NewTestDatabase()));
   ASSERT_TRUE(sqlite && postgres);
   Script(*sqlite);
   Script(*postgres);
@@ -142,7 +127,7 @@ TEST_F(PostgresStoreTest, TheSameHarvestsGiveTheSameAnswersAsSqlite) {
 TEST_F(PostgresStoreTest, MadeFromNothingOrFromEveryEarlierSchema) {
   for (int version = 0; version < kStoreSchemaVersion; ++version) {
     SCOPED_TRACE(version);
-    const std::string database = NewDatabase();
+    const std::string database = NewTestDatabase();
     std::string sql;
     for (int step = 0; step < version; ++step) sql += PostgresMigrationStep(step);
     if (version > 0) {
@@ -152,17 +137,17 @@ TEST_F(PostgresStoreTest, MadeFromNothingOrFromEveryEarlierSchema) {
           "INSERT INTO runs (started_ms, program, rank_host, keyword_host, options, "
           "list_digest, options_digest, finished) VALUES (1, 'cli', 'r', 'k', "
           "'--tsv --unique', 'x', 'y', 1);";
-      ASSERT_EQ(server_->Sql(database, sql), "");
+      ASSERT_EQ(TestPostgresServer().Sql(database, sql), "");
     }
     {
-      std::unique_ptr<HarvestStore> store = Opened(server_->Uri(database));
+      std::unique_ptr<HarvestStore> store = Opened(TestPostgresServer().Uri(database));
       ASSERT_TRUE(store);
       EXPECT_EQ(*store->db().QueryInt("SELECT schema_version FROM ruziduz_store"),
                 kStoreSchemaVersion);
       ASSERT_TRUE(store->BeginRun({kProgramCli, {}, {"a.com"}, ""}));
     }
     Result<std::unique_ptr<HarvestStore>> again =
-        HarvestStore::Open(server_->Uri(database), HarvestStore::Access::kReadOnly);
+        HarvestStore::Open(TestPostgresServer().Uri(database), HarvestStore::Access::kReadOnly);
     ASSERT_TRUE(again) << again.reason();
     Result<std::vector<RunSummary>> runs = ListRuns(**again);
     ASSERT_TRUE(runs) << runs.reason();
@@ -189,35 +174,36 @@ TEST_F(PostgresStoreTest, DatabasesThatAreNotOurStoreAreRefusedUntouched) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string database = NewDatabase();
-    if (std::string(c.name) == "newer") ASSERT_TRUE(Opened(server_->Uri(database)));
-    ASSERT_EQ(server_->Sql(database, c.sql), "");
+    const std::string database = NewTestDatabase();
+    if (std::string(c.name) == "newer") ASSERT_TRUE(Opened(TestPostgresServer().Uri(database)));
+    ASSERT_EQ(TestPostgresServer().Sql(database, c.sql), "");
     const std::string dump =
         "SELECT string_agg(tablename, ',' ORDER BY tablename) FROM pg_tables "
         "WHERE schemaname = 'public'";
-    const std::string before = server_->Sql(database, dump);
+    const std::string before = TestPostgresServer().Sql(database, dump);
     for (const auto access : {HarvestStore::Access::kReadWrite, HarvestStore::Access::kReadOnly}) {
       Result<std::unique_ptr<HarvestStore>> opened =
-          HarvestStore::Open(server_->Uri(database), access);
+          HarvestStore::Open(TestPostgresServer().Uri(database), access);
       ASSERT_FALSE(opened);
       EXPECT_NE(opened.reason().find(c.reason), std::string::npos) << opened.reason();
       EXPECT_EQ(opened.reason().find(PostgresServer::kPassword), std::string::npos);
     }
     // Nothing was made or changed: the foreign table still holds its row,
     // and no table of ours came beside it.
-    EXPECT_EQ(server_->Sql(database, dump), before);
+    EXPECT_EQ(TestPostgresServer().Sql(database, dump), before);
   }
 }
 
 TEST_F(PostgresStoreTest, LoginsAndRolesEachHaveADefinedEnd) {
-  const std::string database = NewDatabase();
-  ASSERT_TRUE(Opened(server_->Uri(database)));
-  ASSERT_EQ(server_->Sql(database,
-                         "CREATE ROLE reader LOGIN PASSWORD 'read-pw'; "
-                         "GRANT SELECT ON ALL TABLES IN SCHEMA public TO reader"),
+  const std::string database = NewTestDatabase();
+  ASSERT_TRUE(Opened(TestPostgresServer().Uri(database)));
+  ASSERT_EQ(TestPostgresServer().Sql(database,
+                                     "CREATE ROLE reader LOGIN PASSWORD 'read-pw'; "
+                                     "GRANT SELECT ON ALL TABLES IN SCHEMA public TO reader"),
             "");
-  const std::string wrong = server_->Uri(database, true, PostgresServer::kUser, "not-the-pw");
-  const std::string reader = server_->Uri(database, true, "reader", "read-pw");
+  const std::string wrong =
+      TestPostgresServer().Uri(database, true, PostgresServer::kUser, "not-the-pw");
+  const std::string reader = TestPostgresServer().Uri(database, true, "reader", "read-pw");
   const std::string nowhere = "postgresql://someone:hidden-pw@127.0.0.1:1/" + database;
   const struct {
     const char* name;
@@ -229,7 +215,7 @@ TEST_F(PostgresStoreTest, LoginsAndRolesEachHaveADefinedEnd) {
       {"unreachable", nowhere, HarvestStore::Access::kReadWrite, "127.0.0.1"},
       {"a reader reads", reader, HarvestStore::Access::kReadOnly, ""},
       {"a reader cannot harvest", reader, HarvestStore::Access::kReadWrite, "may only read"},
-      {"no store there to resume", server_->Uri(NewDatabase()),
+      {"no store there to resume", TestPostgresServer().Uri(NewTestDatabase()),
        HarvestStore::Access::kWriteExisting, "no store there"},
   };
   for (const auto& c : cases) {
@@ -247,20 +233,20 @@ TEST_F(PostgresStoreTest, LoginsAndRolesEachHaveADefinedEnd) {
       EXPECT_EQ(opened.reason().find(secret), std::string::npos) << opened.reason();
     }
   }
-  EXPECT_EQ(server_->Sql(database, "SELECT 1 FROM runs"), "");
+  EXPECT_EQ(TestPostgresServer().Sql(database, "SELECT 1 FROM runs"), "");
 }
 
 TEST_F(PostgresStoreTest, ARestartedServerLosesNoPage) {
-  std::unique_ptr<HarvestStore> store = Opened(server_->Uri(NewDatabase()));
+  std::unique_ptr<HarvestStore> store = Opened(TestPostgresServer().Uri(NewTestDatabase()));
   ASSERT_TRUE(store);
   Result<std::int64_t> run = store->BeginRun({kProgramCli, {}, {"a.com", "b.com"}, ""});
   ASSERT_TRUE(run);
   ASSERT_TRUE(store->RecordPage(*run, 0, Page("a.com", 1, {"k1"}, 0), 200));
   // The server goes away between two batches and comes back a little later.
-  ASSERT_TRUE(server_->Stop());
+  ASSERT_TRUE(TestPostgresServer().Stop());
   std::thread restart([] {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    server_->Start();
+    TestPostgresServer().Start();
   });
   const Status recorded = store->RecordPage(*run, 1, Page("b.com", 1, {"k2"}, 0), 200);
   restart.join();

@@ -1,6 +1,5 @@
-// The store's answers over a small scripted store: the runs, the keywords
-// new and lost between runs, and the gap against competitors, keywords
-// compared as the window shows them.
+// The store's answers over a small scripted store: the runs, and the
+// keywords new and lost between runs, compared as the window shows them.
 #include "store/store_queries.h"
 #include "tests/store/store_fixture.h"
 
@@ -152,39 +151,6 @@ TEST_F(StoreQueriesTest, RunsAndTheNewestWholeHarvest) {
   EXPECT_EQ((*harvest)->keywords, (Keywords{"k1", "k2"}));
   EXPECT_EQ(*NewestHarvest(*store_, "never.com"), std::nullopt);
   (void)second;
-}
-
-TEST(KeywordGap, MostCompetitorsFirstThenFirstAppearance) {
-  const auto harvest = [](Keywords keywords) {
-    return DomainHarvest{0, 0, true, std::move(keywords)};
-  };
-  const struct {
-    const char* name;
-    Keywords own;
-    std::vector<Keywords> competitors;
-    std::vector<std::pair<std::string, std::vector<std::size_t>>> gap;
-  } cases[] = {
-      {"counted, then in order of appearance",
-       {"a", "b"},
-       {{"b", "c", "d"}, {"e", "d", "c", "c"}},
-       {{"c", {0, 1}}, {"d", {0, 1}}, {"e", {1}}}},
-      {"nothing missing", {"a", "b"}, {{"b"}, {"a"}}, {}},
-      {"repeats on one competitor count once", {}, {{"x", "x", "y"}}, {{"x", {0}}, {"y", {0}}}},
-      {"a later competitor can rank a keyword first",
-       {},
-       {{"p"}, {"q", "p"}, {"q"}},
-       {{"p", {0, 1}}, {"q", {1, 2}}}},
-  };
-  for (const auto& c : cases) {
-    std::vector<DomainHarvest> competitors;
-    for (const Keywords& k : c.competitors) competitors.push_back(harvest(k));
-    const std::vector<GapKeyword> gap = KeywordGap(harvest(c.own), competitors);
-    ASSERT_EQ(gap.size(), c.gap.size()) << c.name;
-    for (std::size_t i = 0; i < gap.size(); ++i) {
-      EXPECT_EQ(gap[i].keyword, c.gap[i].first) << c.name;
-      EXPECT_EQ(gap[i].competitors, c.gap[i].second) << c.name << " " << gap[i].keyword;
-    }
-  }
 }
 
 }  // namespace

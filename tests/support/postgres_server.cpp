@@ -11,6 +11,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -166,6 +168,24 @@ std::string PostgresServer::Sql(const std::string& database, const std::string& 
   return error;
 }
 
+std::vector<std::string> PostgresServer::Column(const std::string& database,
+                                                const std::string& sql) {
+  const std::string conninfo = "host=127.0.0.1 port=" + std::to_string(port_) +
+                               " dbname=" + database + " user=" + kUser + " password=" + kPassword;
+  PGconn* connection = PQconnectdb(conninfo.c_str());
+  std::vector<std::string> column;
+  if (PQstatus(connection) == CONNECTION_OK) {
+    PGresult* result = PQexec(connection, sql.c_str());
+    if (PQresultStatus(result) == PGRES_TUPLES_OK) {
+      for (int row = 0; row < PQntuples(result); ++row)
+        column.push_back(PQgetvalue(result, row, 0));
+    }
+    PQclear(result);
+  }
+  PQfinish(connection);
+  return column;
+}
+
 bool PostgresServer::CreateDatabase(const std::string& name) {
   return Sql("postgres", "CREATE DATABASE " + name).empty();
 }
@@ -174,4 +194,16 @@ std::string PostgresServer::Uri(const std::string& database, bool withPassword,
                                 const std::string& user, const std::string& password) const {
   return "postgresql://" + user + (withPassword ? ":" + password : "") +
          "@127.0.0.1:" + std::to_string(port_) + "/" + database;
+}
+
+PostgresServer& TestPostgresServer() {
+  static PostgresServer server;
+  return server;
+}
+
+std::string NewTestDatabase() {
+  static int count = 0;
+  const std::string name = "t" + std::to_string(++count);
+  EXPECT_TRUE(TestPostgresServer().CreateDatabase(name)) << name;
+  return name;
 }

@@ -33,6 +33,8 @@ class PostgresServer {
   bool CreateDatabase(const std::string& name);
   // Runs SQL in database as the superuser; gives the first error, or "".
   std::string Sql(const std::string& database, const std::string& sql);
+  // The first column of each row sql gives, as text; empty on an error.
+  std::vector<std::string> Column(const std::string& database, const std::string& sql);
   // postgresql://USER@127.0.0.1:PORT/database, the password in it when
   // withPassword (else PGPASSWORD or a .pgpass must give it).
   std::string Uri(const std::string& database, bool withPassword = true,
@@ -53,5 +55,11 @@ class PostgresServer {
   uid_t uid_ = 0;
   gid_t gid_ = 0;
 };
+
+// The one server of a test program, started at its first use and stopped
+// when the program ends; and a new, empty database on it, named for this
+// program alone (a failure to make one fails the test).
+PostgresServer& TestPostgresServer();
+std::string NewTestDatabase();
 
 #endif  // RUZIDUZ_TESTS_SUPPORT_POSTGRES_SERVER_H_

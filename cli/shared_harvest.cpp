@@ -1,0 +1,94 @@
+#include "cli/shared_harvest.h"
+
+#include <algorithm>
+#include <thread>
+
+#include "cli/harvest_scheduler.h"
+#include "store/shared_run.h"
+
+namespace {
+
+// Renewed well inside the lease, so that a busy server or a slow tick never
+// lets a live claim run out.
+constexpr std::chrono::milliseconds kRenewEvery = kClaimLease / 5;
+
+}  // namespace
+
+SharedHarvest::SharedHarvest(RunRecorder& recorder, const std::vector<Text>& domains,
+                             const ServiceHosts& hosts, int jobs, int timeoutSeconds,
+                             RequestPool& pool, RankingPageReader& reader)
+    : recorder_(recorder),
+      domains_(domains),
+      hosts_(hosts),
+      jobs_(jobs),
+      timeoutSeconds_(timeoutSeconds),
+      pool_(pool),
+      reader_(reader),
+      holder_(NewHolderName()),
+      renewed_(std::chrono::steady_clock::now()) {}
+
+bool SharedHarvest::Failed(Failure failure) {
+  if (!failure_) failure_ = std::move(failure);
+  return false;
+}
+
+bool SharedHarvest::Renewed() {
+  if (failure_) return false;
+  const auto now = std::chrono::steady_clock::now();
+  if (now - renewed_ < kRenewEvery) return true;
+  renewed_ = now;
+  if (Status renewed = RenewClaims(recorder_.store(), recorder_.run(), holder_); !renewed) {
+    return Failed(renewed.failure());
+  }
+  return true;
+}
+
+bool SharedHarvest::Run(const std::function<bool()>& carryOn, int tickMs) {
+  // A few domains a claim: enough to keep every job busy, few enough that
+  // the list's end is shared out evenly.
+  const std::size_t batch = static_cast<std::size_t>(std::max(2 * jobs_, 4));
+  for (;;) {
+    if (!carryOn() || failure_) return false;
+    Result<std::vector<std::size_t>> claimed =
+        ClaimDomains(recorder_.store(), recorder_.run(), holder_, batch);
+    if (!claimed) return Failed(claimed.failure());
+    if (!claimed->empty()) {
+      renewed_ = std::chrono::steady_clock::now();
+      if (!Harvest(*claimed, carryOn, tickMs)) return false;
+      continue;
+    }
+    Result<std::int64_t> left = DomainsLeft(recorder_.store(), recorder_.run());
+    if (!left) return Failed(left.failure());
+    if (*left == 0) return true;
+    // Others hold what is left: wait for them to finish it, or for a lease
+    // to run out.
+    std::this_thread::sleep_for(std::chrono::milliseconds(tickMs));
+  }
+}
+
+bool SharedHarvest::Harvest(const std::vector<std::size_t>& places,
+                            const std::function<bool()>& carryOn, int tickMs) {
+  std::vector<Text> claimed;
+  for (const std::size_t place : places) claimed.push_back(domains_[place]);
+  HarvestSink sink;
+  // The pages go to the store alone; the program that started the run reads
+  // them back in list order for its output.
+  sink.page = [](PageResult&&) {};
+  sink.read = [this, &places](std::size_t domain, const PageResult& page, int status) {
+    recorder_.Read(places[domain], page, status);
+  };
+  sink.domainDone = [this, &places](std::size_t domainsDone) {
+    if (failure_) return;
+    // Done only once its pages are committed.
+    if (Status committed = recorder_.Commit(); !committed) {
+      Failed(committed.failure());
+      return;
+    }
+    const Status marked =
+        MarkDomainDone(recorder_.store(), recorder_.run(), places[domainsDone - 1], holder_);
+    if (!marked) Failed(marked.failure());
+  };
+  HarvestScheduler scheduler(claimed, hosts_, jobs_, timeoutSeconds_, pool_, reader_,
+                             std::move(sink));
+  return scheduler.Run([&] { return !failure_ && Renewed() && carryOn(); }, tickMs) && !failure_;
+}

@@ -1,0 +1,189 @@
+// ruziduz-cli with its store on a real PostgreSQL server the tests start:
+// every query subcommand and form gives the bytes an SQLite file holding the
+// same harvests gives, a resume goes on from either, and the faults a team
+// meets (a server out of reach, a wrong password, a newer schema, a role
+// that may only read) each end with exit 2 and never show a password.
+#include <memory>
+
+#include "store/harvest_store.h"
+#include "tests/cli/command_fixture.h"
+#include "tests/support/postgres_server.h"
+
+namespace {
+
+class PostgresCommandTest : public CommandTest {
+ protected:
+  void SetUp() override {
+    CommandTest::SetUp();
+    if (!TestPostgresServer().unavailable().empty()) {
+      GTEST_SKIP() << TestPostgresServer().unavailable();
+    }
+  }
+};
+
+// Adds a run in which b.com and x.cn each lost their keywords but one and
+// gained two, so that changes has something to say; then sets every time
+// the store keeps to one the run's id gives, so that two stores written at
+// different moments hold the same bytes.
+void AddChangesAndFixTimes(const std::string& name) {
+  Result<std::unique_ptr<HarvestStore>> store =
+      HarvestStore::Open(name, HarvestStore::Access::kReadWrite, std::chrono::milliseconds(0));
+  ASSERT_TRUE(store) << store.reason();
+  const std::vector<Text> domains = {"b.com", "x.cn"};
+  Result<std::int64_t> run = (*store)->BeginRun({kProgramCli, {}, domains, ""});
+  ASSERT_TRUE(run) << run.reason();
+  for (std::size_t i = 0; i < domains.size(); ++i) {
+    PageResult page;
+    page.request = {domains[i], 1, ""};
+    page.keywords = {"\xD0\xC2\xB4\xCA", "k" + std::to_string(i)};  // 新词, k0 or k1
+    page.furtherPages = 0;
+    ASSERT_TRUE((*store)->RecordPage(*run, i, page, 200));
+  }
+  ASSERT_TRUE((*store)->EndRun(*run, RunEnd::kFinished));
+  ASSERT_TRUE((*store)->db().Exec(
+      "UPDATE runs SET started_ms = 1765600000000 + id * 3600000, "
+      "ended_ms = 1765600000000 + id * 3600000 + 60000; "
+      "UPDATE pages SET read_ms = 1765600000000 + run * 3600000 + position * 1000 + page"));
+}
+
+TEST_F(PostgresCommandTest, EveryAnswerHasTheBytesOfAnSqliteStore) {
+  const std::string sqlite = (folder_ / "h.db").string();
+  const std::string postgres = TestPostgresServer().Uri(NewTestDatabase());
+  const std::vector<std::string> first = {"b.com", "error500.test", "x.cn", "a.com"};
+  const std::vector<std::string> second = {"a.com", "b.com", "x.cn", "unclosed.test"};
+  const std::string firstList = WriteFile("first.txt", Lines(first));
+  const std::string secondList = WriteFile("second.txt", Lines(second));
+  for (const std::string& db : {sqlite, postgres}) {
+    SCOPED_TRACE(db);
+    const CliResult harvested = Run({"--tsv", "-q", "--db", db, firstList});
+    EXPECT_EQ(harvested.exitCode, 1) << harvested.err;
+    EXPECT_EQ(harvested.out, ExpectedOutput(first, OutputFormat::kTsv, false));
+    const CliResult resumed = Run({"--resume", "--tsv", "-q", "--db", db, firstList});
+    EXPECT_EQ(resumed.exitCode, 1) << resumed.err;
+    EXPECT_EQ(resumed.out, harvested.out);
+    const CliResult again = Run({"--unique", "-q", "--db", db, secondList});
+    EXPECT_EQ(again.exitCode, 0) << again.err;
+    AddChangesAndFixTimes(db);
+  }
+
+  const std::vector<std::vector<std::string>> queries = {
+      {"runs"},
+      {"show", "1"},
+      {"show", "2"},
+      {"show", "3"},
+      {"changes"},
+      {"changes", "--from", "1", "--to", "3", "x.cn", "b.com"},
+      {"gap", "b.com", "x.cn", "a.com"},
+      {"report", "-o"},
+      {"report", "--run", "1", "x.cn", "-o"},
+  };
+  for (const std::vector<std::string>& query : queries) {
+    for (const char* format : {"", "--utf8", "--tsv"}) {
+      std::string name = query[0] + (query.size() > 1 ? " " + query[1] : "") + " " + format;
+      SCOPED_TRACE(name);
+      if (query[0] == "report" && *format) continue;
+      std::string bytes[2];
+      for (int i = 0; i < 2; ++i) {
+        std::vector<std::string> args = query;
+        const std::string html = (folder_ / ("report" + std::to_string(i) + ".html")).string();
+        if (args.back() == "-o") args.push_back(html);
+        if (*format) args.push_back(format);
+        args.push_back("--db");
+        args.push_back(i == 0 ? sqlite : postgres);
+        const CliResult result = Run(args);
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        bytes[i] = query[0] == "report" ? ReadFile(html) : result.out;
+      }
+      EXPECT_FALSE(bytes[0].empty());
+      EXPECT_EQ(bytes[1], bytes[0]);
+    }
+  }
+}
+
+TEST_F(PostgresCommandTest, FaultsEndWithExitTwoAndNeverShowAPassword) {
+  const std::string database = NewTestDatabase();
+  const std::string store = TestPostgresServer().Uri(database);
+  const std::string list = WriteFile("list.txt", Lines({"b.com"}));
+  ASSERT_EQ(Run({"-q", "--db", store, list}).exitCode, 0);
+  ASSERT_EQ(TestPostgresServer().Sql(database,
+                                     "CREATE ROLE looker LOGIN PASSWORD 'look-pw'; "
+                                     "GRANT SELECT ON ALL TABLES IN SCHEMA public TO looker"),
+            "");
+  const std::string newer = NewTestDatabase();
+  ASSERT_EQ(Run({"-q", "--db", TestPostgresServer().Uri(newer), list}).exitCode, 0);
+  ASSERT_EQ(TestPostgresServer().Sql(newer, "UPDATE ruziduz_store SET schema_version = 9"), "");
+  const std::size_t requests = service_->Requests().size();
+
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    int exitCode;
+    const char* err;  // a part of standard error
+  } cases[] = {
+      {"unreachable",
+       {"--db", "postgresql://team:far-pw@127.0.0.1:1/x", list},
+       2,
+       "ruziduz-cli: store postgresql://team@127.0.0.1:1/x: connection to server at \"127.0.0.1\""},
+      {"unreachable, a query",
+       {"runs", "--db", "postgresql://team:far-pw@127.0.0.1:1/x"},
+       2,
+       "127.0.0.1"},
+      {"wrong password",
+       {"--db", TestPostgresServer().Uri(database, true, PostgresServer::kUser, "bad-pw"), list},
+       2,
+       "password authentication failed"},
+      {"a newer schema",
+       {"runs", "--db", TestPostgresServer().Uri(newer)},
+       2,
+       "made by a newer ruziduz"},
+      {"a newer schema, a harvest",
+       {"--db", TestPostgresServer().Uri(newer), list},
+       2,
+       "made by a newer ruziduz"},
+      {"a role that may only read harvests",
+       {"--db", TestPostgresServer().Uri(database, true, "looker", "look-pw"), list},
+       2,
+       "may only read"},
+      {"a role that may only read asks",
+       {"runs", "--db", TestPostgresServer().Uri(database, true, "looker", "look-pw")},
+       0,
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CliResult result = Run(c.args);
+    EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
+    EXPECT_NE(result.err.find(c.err), std::string::npos) << result.err;
+    for (const char* secret : {"far-pw", "bad-pw", "look-pw", PostgresServer::kPassword}) {
+      EXPECT_EQ(result.err.find(secret), std::string::npos) << result.err;
+      EXPECT_EQ(result.out.find(secret), std::string::npos) << result.out;
+    }
+  }
+  // Refused before anything was asked of the service, and left as it was.
+  EXPECT_EQ(service_->Requests().size(), requests);
+  EXPECT_EQ(
+      TestPostgresServer().Sql(newer,
+                               "SELECT 1 WHERE (SELECT schema_version FROM ruziduz_store) = 9 "
+                               "AND (SELECT count(*) FROM runs) = 1"),
+      "");
+}
+
+TEST_F(PostgresCommandTest, TheResumeLineHoldsNoPasswordAndLibpqFindsIt) {
+  const std::string database = NewTestDatabase();
+  const std::string list = WriteFile("list.txt", Lines({"b.com", "error500.test"}));
+  const CliResult failed = Run({"-q", "--db=" + TestPostgresServer().Uri(database), list});
+  EXPECT_EQ(failed.exitCode, 1);
+  const std::string shown = TestPostgresServer().Uri(database, false);
+  EXPECT_NE(failed.err.find("resume with: ruziduz-cli --resume -q --db=" + shown + " " + list),
+            std::string::npos)
+      << failed.err;
+  EXPECT_EQ(failed.err.find(PostgresServer::kPassword), std::string::npos) << failed.err;
+  // The line as shown works where libpq finds the password itself.
+  CliCall resume = Call({"--resume", "-q", "--db=" + shown, list});
+  resume.environment["PGPASSWORD"] = PostgresServer::kPassword;
+  const CliResult resumed = RunCli(resume);
+  EXPECT_EQ(resumed.exitCode, 1) << resumed.err;
+  EXPECT_EQ(resumed.out, failed.out);
+}
+
+}  // namespace
