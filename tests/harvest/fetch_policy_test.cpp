@@ -348,6 +348,8 @@ Fetched FetchScripted(FetchPolicy& policy, Script& script, const std::string& ur
   return fetched;
 }
 
+// Refusals that ask to slow down (a 429, a 503 with a Retry-After) are tried
+// again whatever the retries: they do not use them up.
 TEST(FetchPolicy, RetriesPassingFailuresOnly) {
   static const struct {
     const char* name;
@@ -371,6 +373,26 @@ TEST(FetchPolicy, RetriesPassingFailuresOnly) {
        5,
        1,
        0},
+      {"429s with Retry-After, no retries",
+       {Status(429, "1"), Status(429, "1"), Status(429, "2"), Status(429, "1"), Status(200)},
+       0,
+       5,
+       200},
+      {"429s without Retry-After", {Status(429), Status(429), Status(429), Status(200)}, 0, 4, 200},
+      {"503s with Retry-After", {Status(503, "3"), Status(503, "1"), Status(200)}, 0, 3, 200},
+      // A 503 that does not say when to come back is a passing failure.
+      {"503 without Retry-After uses a retry", {Status(503), Status(200)}, 0, 1, 503},
+      {"503 with a garbled Retry-After", {Status(503, "soon"), Status(200)}, 0, 1, 503},
+      {"refusals between failures",
+       {Status(500), Status(429, "1"), Status(429, "1"), Status(500), Status(200)},
+       2,
+       5,
+       200},
+      {"failures still run out",
+       {Status(429, "1"), Status(500), Status(429, "1"), Status(500), Status(200)},
+       1,
+       4,
+       500},
   };
   for (const auto& c : cases) {
     FetchSettings settings;
@@ -413,48 +435,6 @@ TEST(FetchPolicy, WaitsFollowTheSeedAndRetryAfterWhenLonger) {
   for (const milliseconds wait : asked.waits) EXPECT_GE(wait, seconds(30));
   // Garbage is read as no Retry-After at all.
   EXPECT_EQ(run(1, "soon").waits, first.waits);
-}
-
-TEST(FetchPolicy, RefusalsDoNotUseUpRetries) {
-  static const struct {
-    const char* name;
-    std::vector<WebResponse> answers;
-    int retries;
-    int tries;
-    int status;
-  } cases[] = {
-      {"429s with Retry-After, no retries",
-       {Status(429, "1"), Status(429, "1"), Status(429, "2"), Status(429, "1"), Status(200)},
-       0,
-       5,
-       200},
-      {"429s without Retry-After", {Status(429), Status(429), Status(429), Status(200)}, 0, 4, 200},
-      {"503s with Retry-After", {Status(503, "3"), Status(503, "1"), Status(200)}, 0, 3, 200},
-      // A 503 that does not say when to come back is a passing failure.
-      {"503 without Retry-After uses a retry", {Status(503), Status(200)}, 0, 1, 503},
-      {"503 with a garbled Retry-After", {Status(503, "soon"), Status(200)}, 0, 1, 503},
-      {"refusals between failures",
-       {Status(500), Status(429, "1"), Status(429, "1"), Status(500), Status(200)},
-       2,
-       5,
-       200},
-      {"failures still run out",
-       {Status(429, "1"), Status(500), Status(429, "1"), Status(500), Status(200)},
-       1,
-       4,
-       500},
-  };
-  for (const auto& c : cases) {
-    FetchSettings settings;
-    settings.retries = c.retries;
-    FetchPolicy policy(settings, 11);
-    Script script;
-    script.answers["http://r/"] = c.answers;
-    FetchClock::time_point now = At(milliseconds(0));
-    const Fetched fetched = FetchScripted(policy, script, "http://r/", now);
-    EXPECT_EQ(fetched.answer.tries, c.tries) << c.name;
-    EXPECT_EQ(fetched.answer.status, c.status) << c.name;
-  }
 }
 
 TEST(FetchPolicy, RetryMaxTimeBoundsTriesAndWaits) {
