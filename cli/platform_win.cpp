@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <string>
 #include <utility>
 
 #include "cli/platform.h"
@@ -137,6 +138,11 @@ bool IsTerminal(StandardStream stream) {
   return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
 }
 
+std::string TerminalEncoding() {
+  const UINT page = GetConsoleOutputCP();
+  return page == CP_UTF8 ? "UTF-8" : "CP" + std::to_string(page);
+}
+
 Result<std::string> ReadWholeInput(const std::string& path) {
   std::string bytes;
   if (path == "-") {
@@ -153,10 +159,10 @@ Result<std::string> ReadWholeInput(const std::string& path) {
   return bytes;
 }
 
-Status WriteStandardOutput(std::string_view bytes) {
-  if (WriteAll(_fileno(stdout), bytes)) return {};
+Result<Delivery> WriteStandardOutput(std::string_view bytes) {
+  if (WriteAll(_fileno(stdout), bytes)) return Delivery::kWritten;
   // The reader of the pipe has gone (`ruziduz-cli | more` ended).
-  if (errno == EPIPE) return Fail("");
+  if (errno == EPIPE) return Delivery::kReaderGone;
   return SystemFailure("cannot write standard output");
 }
 

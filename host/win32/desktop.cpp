@@ -93,10 +93,6 @@ bool WriteBytesToFile(const Text& path, const ByteSet& bytes, Text* failure) {
   return Failed(target, failure, error);
 }
 
-bool WriteBytesToFile(const Text& path, const ByteSet& bytes) {
-  return WriteBytesToFile(path, bytes, static_cast<Text*>(nullptr));
-}
-
 // The known Documents folder when it exists, else the user's profile folder.
 Text DocumentsDirectory() {
   for (const KNOWNFOLDERID& known : {FOLDERID_Documents, FOLDERID_Profile}) {
