@@ -191,8 +191,8 @@ class RunOutput {
     // Finished only once the output is in place: a run killed before that
     // must still be there to resume.
     End(!complete || !write_.ok() || readerGone_ ? RunEnd::kStopped
-        : counts_.failedPages == 0                ? RunEnd::kFinished
-                                                  : RunEnd::kWalked);
+        : counts_.failedPages == 0               ? RunEnd::kFinished
+                                                 : RunEnd::kWalked);
     // A reader that has gone (`| head`) chose to stop: nothing to resume.
     if (readerGone_) return kExitUsage;
     if (!write_) {

@@ -465,7 +465,7 @@ const OptionRows& HarvestOptionRows() {
   static const OptionRows rows = {
       "output",    "utf8",         "tsv",     "xlsx",           "unique", "jobs",       "timeout",
       "rank-host", "keyword-host", "retries", "retry-max-time", "rate",   "proxy-list", "db",
-      "no-db",     "resume",       "share",   "quiet",          "help",       "version"};
+      "no-db",     "resume",       "share",   "quiet",          "help",   "version"};
   return rows;
 }
 
