@@ -1,5 +1,6 @@
 // ruziduz-cli when things go wrong: failing domains amid good ones, an
 // interruption, and an output file that cannot be written.
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <thread>
@@ -17,18 +18,20 @@ TEST_F(CommandTest, FailingDomainsAmidGoodOnes) {
   // Everything harvested, the error page's two keywords included, as the
   // window would show it.
   EXPECT_EQ(result.out, ExpectedOutput(domains, OutputFormat::kGbk, false));
-  // One line a failed page, in list order, after its last try; the reset's
+  // One line a failed page, as soon as its last try failed; the reset's
   // reason is libcurl's. The 500 and the reset were tried three times (the
   // default two retries), the body that is not UTF-8 once.
-  const std::string first = "error500.test page 1: HTTP 500 (3 tries)\nreset.test page 1: ";
-  const std::string last = " (3 tries)\nbadutf8.test page 1: not UTF-8\n";
-  ASSERT_EQ(result.err.rfind(first, 0), 0u) << result.err;
-  ASSERT_GT(result.err.size(), first.size() + last.size()) << result.err;
-  EXPECT_EQ(result.err.substr(result.err.size() - last.size()), last) << result.err;
-  EXPECT_EQ(
-      result.err.substr(first.size(), result.err.size() - first.size() - last.size()).find('\n'),
-      std::string::npos)
-      << result.err;
+  std::vector<std::string> lines;
+  for (std::size_t at = 0, next; (next = result.err.find('\n', at)) != std::string::npos;
+       at = next + 1) {
+    lines.push_back(result.err.substr(at, next - at));
+  }
+  std::sort(lines.begin(), lines.end());
+  ASSERT_EQ(lines.size(), 3u) << result.err;
+  EXPECT_EQ(lines[0], "badutf8.test page 1: not UTF-8");
+  EXPECT_EQ(lines[1], "error500.test page 1: HTTP 500 (3 tries)");
+  EXPECT_EQ(lines[2].rfind("reset.test page 1: ", 0), 0u) << lines[2];
+  EXPECT_EQ(lines[2].substr(lines[2].size() - 10), " (3 tries)") << lines[2];
 }
 
 TEST_F(CommandTest, InterruptionLeavesTheOldFile) {
@@ -56,8 +59,8 @@ TEST_F(CommandTest, AnInterruptedRunTellsTheFailuresItKnew) {
   // hang.test holds the first job, so nothing after it is delivered; the
   // second job reads the two failing pages one after the other, then asks
   // for the pages after them, which shows that both were read.
-  const std::vector<std::string> domains = {"hang.test", "nosuch.test", "badutf8.test", "b.com",
-                                            "c.com",     "d.com",       "e.com"};
+  const std::vector<std::string> domains = {"hang.test", "nosuch.test", "badutf8.test",
+                                            "b.com",     "told-c.com",  "d.com"};
   const std::string list = WriteFile("list.txt", Lines(domains));
   CliProcess child(Call({"--timeout", "60", "-j", "2", "--no-db", list}));
   const auto asked = [](const std::string& domain) {
@@ -67,10 +70,10 @@ TEST_F(CommandTest, AnInterruptedRunTellsTheFailuresItKnew) {
     return false;
   };
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!asked("c.com") && std::chrono::steady_clock::now() < deadline) {
+  while (!asked("told-c.com") && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  ASSERT_TRUE(asked("c.com"));
+  ASSERT_TRUE(asked("told-c.com"));
   child.Signal(SIGINT);
   const CliResult result = child.Wait();
   EXPECT_EQ(result.exitCode, 130) << result.err;

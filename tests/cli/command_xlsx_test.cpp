@@ -1,6 +1,8 @@
 // ruziduz-cli --xlsx: the workbook read back with openpyxl holds the rows
 // --tsv writes, a summary a domain line, keywords that look like formulas as
 // text; it needs -o, and a workbook that cannot be written replaces nothing.
+#include <algorithm>
+
 #include "tests/cli/command_fixture.h"
 #include "tests/report/report_test_support.h"
 #include "tests/web/loopback_responder.h"
@@ -54,11 +56,19 @@ TEST_F(CommandTest, WorkbookHoldsTheTsvRows) {
     const CliResult tsv = Run(tsvArgs);
     const CliResult xlsx = Run(xlsxArgs);
     EXPECT_EQ(xlsx.exitCode, 1) << c.name << "\n" << xlsx.err;
-    // The same failed pages (the line that resumes the run names its own
-    // options).
-    EXPECT_EQ(xlsx.err.substr(0, xlsx.err.find("ruziduz-cli:")),
-              tsv.err.substr(0, tsv.err.find("ruziduz-cli:")))
-        << c.name;
+    // The same failed pages, told in the order they became known (the line
+    // that resumes the run names its own options).
+    const auto failures = [](const std::string& err) {
+      std::vector<std::string> lines;
+      const std::string told = err.substr(0, err.find("ruziduz-cli:"));
+      for (std::size_t at = 0, next; (next = told.find('\n', at)) != std::string::npos;
+           at = next + 1) {
+        lines.push_back(told.substr(at, next - at));
+      }
+      std::sort(lines.begin(), lines.end());
+      return lines;
+    };
+    EXPECT_EQ(failures(xlsx.err), failures(tsv.err)) << c.name;
     EXPECT_EQ(xlsx.out, "") << c.name;
     READ_OR_SKIP(text, book);
     const std::vector<SheetText> sheets = Sheets(*text);

@@ -82,10 +82,10 @@ TEST_F(FaultTableTest, EachFaultBetweenTwoGoodDomains) {
        0},
       {"empty", "empty.test", false, 0, "", 0},
       {"pages12", "pages12.test", false, 0, "", 0},
-      {"refused port", "b.com", true, 1,
-       "a\\.com page 1: Failed to connect to 127\\.0\\.0\\.1 [^\n]*Couldn't connect to server\n"
-       "b\\.com page 1: Failed to connect to 127\\.0\\.0\\.1 [^\n]*Couldn't connect to server\n"
-       "c\\.com page 1: Failed to connect to 127\\.0\\.0\\.1 [^\n]*Couldn't connect to server\n",
+      // Every try refused: the run stops and says what to check.
+      {"refused port", "b.com", true, 2,
+       "(?:[abc]\\.com page 1: Failed to connect to 127\\.0\\.0\\.1 [^\n]*Couldn't connect to "
+       "server\n){3}ruziduz-cli: stopped: no request could connect [^\n]*\n",
        0},
   };
 
