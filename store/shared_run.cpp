@@ -1,7 +1,5 @@
 #include "store/shared_run.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <random>
 
@@ -23,10 +21,10 @@ Result<std::vector<std::size_t>> Places(StoreStatement& statement) {
 }  // namespace
 
 std::string NewHolderName() {
-  char host[256] = "";
-  gethostname(host, sizeof host - 1);
+  // Holders only need to differ from one another: 64 random bits do, on any
+  // system, without asking it for a host name or a process id.
   std::random_device random;
-  return std::string(host) + ":" + std::to_string(getpid()) + ":" + std::to_string(random());
+  return std::to_string(random()) + "-" + std::to_string(random());
 }
 
 Status OfferDomains(HarvestStore& store, std::int64_t run, std::size_t count) {

@@ -22,8 +22,8 @@
 // How long a claim holds unless renewed.
 inline constexpr std::chrono::milliseconds kClaimLease(5000);
 
-// A name for this program among a run's holders: host, process and a
-// random part, so that a restarted program is a new holder.
+// A name for this program among a run's holders, random, so that a
+// restarted program is a new holder.
 std::string NewHolderName();
 
 // Offers every domain of run (a run begun with count domains) to claims.
