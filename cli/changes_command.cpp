@@ -27,7 +27,7 @@ std::string Counted(std::size_t n, const char* one, const char* many) {
 Result<std::string> ComparedNote(HarvestStore& store, std::optional<std::int64_t> from,
                                  std::int64_t to, const std::vector<Text>& named,
                                  const std::vector<DomainChanges>& changes) {
-  Result<std::vector<Text>> list = RunDomains(store, to);
+  Result<std::vector<Text>> list = store.RunDomains(to);
   if (!list) return list.failure();
   Result<std::vector<DomainHarvest>> harvests = RunHarvests(store, to);
   if (!harvests) return harvests.failure();
