@@ -17,7 +17,7 @@
 
 #include "app/globals.h"
 #include "host/host.h"
-#include "host/text_conversion.h"
+#include "host/qt/text_conversion.h"
 #include "tests/gui/export_fixture.h"
 #include "tests/gui/gui_test.h"
 #include "tests/gui/modal_script.h"
