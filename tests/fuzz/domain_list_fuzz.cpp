@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(domain.find_first_of(std::string_view("\r\n\0", 3)) == Text::npos);
     const std::string utf8 = DomainUtf8(domain);
     bool valid = false;
-    ConvertEncoding(ByteSet(utf8.begin(), utf8.end()), "UTF-8", "UTF-16LE", &valid);
+    ConvertEncoding(ByteSet(utf8.begin(), utf8.end()), "UTF-8", "UTF-32LE", &valid);
     FUZZ_CHECK(valid);
   }
   return 0;

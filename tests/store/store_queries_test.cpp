@@ -25,6 +25,12 @@ class StoreQueriesTest : public StoreTest {
     store_ = std::move(*store);
   }
 
+  // Closed before its folder goes: Windows removes no open file.
+  void TearDown() override {
+    store_.reset();
+    StoreTest::TearDown();
+  }
+
   std::int64_t Script(const std::vector<ScriptedDomain>& domains, RunEnd end) {
     RunIdentity identity{kProgramCli, {}, {}, ""};
     for (const ScriptedDomain& d : domains) identity.domains.push_back(d.domain);

@@ -16,6 +16,7 @@ cd "$WORK"
 WORDINGS=(
   's/Recv failure: Connection was reset/Recv failure: Connection reset by peer/'
   's/Send failure: Connection was reset/Send failure: Connection reset by peer/'
+  's/transfer closed with [0-9]* bytes remaining to read/Recv failure: Connection reset by peer/'
 )
 
 # Ordinary domains, a page of 12, non-ASCII and faults the program reports.
@@ -42,6 +43,13 @@ compare() {
   done
   local wording
   for wording in "${WORDINGS[@]}"; do sed -i "$wording" "$name.windows.err"; done
+  # A page's failure is told once its last try has failed, so the failure
+  # lines come in the order the pages failed; each build's own file names
+  # (@ in the command line) read as @.
+  for build in linux windows; do
+    sed "s/\b$build\./@./g" "$name.$build.err" | LC_ALL=C sort >"$name.$build.err.sorted"
+    mv "$name.$build.err.sorted" "$name.$build.err"
+  done
   for part in out err status; do
     if ! cmp -s "$name.linux.$part" "$name.windows.$part"; then
       echo "FAILED $name ($*): standard ${part/out/output} differs"
@@ -62,9 +70,12 @@ compare xlsx -q --no-db --xlsx -o @.xlsx domains.txt
 compare existing -q --no-db --utf8 -o @.file domains.txt
 compare no-folder -q --no-db -o no-folder/@.out domains.txt
 compare bad-option -q --no-db --jobs 0 domains.txt
-# A device is written in place, never replaced.
-if ! "$wine_run" "$windows_cli" -q --no-db -o NUL domains.txt || [[ -e NUL ]]; then
-  echo "FAILED: -o NUL"
+# A device is written in place, never replaced; the list's broken domains
+# make the exit code 1.
+status=0
+"$wine_run" "$windows_cli" -q --no-db -o NUL domains.txt 2>/dev/null || status=$?
+if [[ $status != 1 || -e NUL ]]; then
+  echo "FAILED: -o NUL (exit code $status)"
   failed=1
 fi
 # Two runs into each build's store, then the store's commands over it.
@@ -75,10 +86,25 @@ compare show-tsv show 2 --db @.db --tsv
 compare changes changes --db @.db --tsv
 compare gap gap d1.com d2.com d3.com --db @.db --tsv
 compare gap-xlsx gap d1.com d2.com --db @.db --xlsx -o @.gap-xlsx
-# The files the commands wrote (-o @.NAME); the stores hold times and differ.
+# The files the commands wrote (-o @.NAME); the stores hold times and differ,
+# and so does a workbook's creation time (docProps/core.xml), but no other
+# part of it.
+same_workbook() {
+  /usr/bin/python3 - "$1" "$2" <<'PY'
+import sys, zipfile
+a, b = (zipfile.ZipFile(name) for name in sys.argv[1:])
+parts = lambda z: {n: z.read(n) for n in z.namelist() if n != "docProps/core.xml"}
+sys.exit(0 if parts(a) == parts(b) else 1)
+PY
+}
 for file in linux.*; do
   [[ $file == *.db* ]] && continue
-  if ! cmp -s "$file" "windows.${file#linux.}"; then
+  if [[ $file == *xlsx ]]; then
+    same_workbook "$file" "windows.${file#linux.}" && continue
+  elif cmp -s "$file" "windows.${file#linux.}"; then
+    continue
+  fi
+  if true; then
     echo "FAILED: $file and windows.${file#linux.} differ"
     failed=1
   fi
