@@ -171,7 +171,7 @@ TEST_F(SharedRunTest, ShareAndJoinRefuseWhatCannotWork) {
        "--share needs a PostgreSQL store"},
       {"share with resume",
        {"--share", "--resume", "--db", TestPostgresServer().Uri(database), list_},
-       "option --share"},
+       "options --share and --resume exclude each other"},
       {"join a run that is not there",
        {"join", "7", "--db", TestPostgresServer().Uri(database)},
        "store postgresql"},
