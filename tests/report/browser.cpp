@@ -63,6 +63,8 @@ BrowserResult OpenInBrowser(const std::string& url, const std::vector<std::strin
   result.process = RunCli(call);
   for (const std::string& raw : proxy.Requests()) {
     const std::string head = RequestHead(raw);
+    // A connection Chromium opens ahead and closes unused asks for nothing.
+    if (head.empty()) continue;
     if (!IsVendorRequest(head)) result.requests.push_back(head.substr(0, head.find("\r\n")));
   }
   std::size_t start = 0;
