@@ -45,11 +45,11 @@
 #include <string_view>
 #include <vector>
 
+#include "base/result.h"
 #include "harvest/backoff.h"
 #include "harvest/fetch_failure.h"
 #include "harvest/proxy_list.h"
 #include "harvest/rate_controller.h"
-#include "base/result.h"
 #include "web/web_access.h"
 #include "web/web_response.h"
 
