@@ -8,7 +8,9 @@
 #   bash packaging/fresh-clone-check.sh [WORK]
 #
 # WORK (build/fresh-clone-check) keeps the debootstrapped system as a tarball
-# and the logs. Only what is committed is cloned. Needs root and debootstrap.
+# and the logs. Only what is committed is cloned. RUZIDUZ_SKIP_WINDOWS=1 is
+# handed to `./dev test` in the chroot, as on a quick local run. Needs root
+# and debootstrap.
 set -euo pipefail
 
 repo=$(git -C "$(dirname "$0")/.." rev-parse --show-toplevel)
@@ -25,7 +27,8 @@ git clone -q --no-local "$repo" "$root/root/ruziduz"
 [[ -d $repo/../shared ]] && cp -r "$repo/../shared" "$root/root/shared"
 
 step "1. ./dev test"
-in_root env CI=true sh -c 'cd /root/ruziduz && ./dev test </dev/null' >"$work/test.log" 2>&1 ||
+in_root env CI=true ${RUZIDUZ_SKIP_WINDOWS:+RUZIDUZ_SKIP_WINDOWS=1} \
+  sh -c 'cd /root/ruziduz && ./dev test </dev/null' >"$work/test.log" 2>&1 ||
   { tail -40 "$work/test.log"; fail "./dev test, see $work/test.log"; }
 grep -E '^[0-9]+% tests passed|tests? (passed|failed)' "$work/test.log" | tail -3 | sed 's/^/  /'
 
