@@ -1,6 +1,5 @@
-// The fetch policy's pure parts: which failures are retried, the full-jitter
-// schedule, Retry-After values, the adaptive pace, proxy lists, and a whole
-// page's tries under a fake clock.
+// The fetch policy: its values, and a whole page's tries under a fake clock
+// and a scripted network.
 #include "harvest/fetch_policy.h"
 
 #include <gtest/gtest.h>
@@ -9,141 +8,12 @@
 #include <set>
 
 #include "harvest/fetch_failure.h"
-#include "harvest/retry_after.h"
+#include "tests/harvest/fetch_test_support.h"
 
 namespace {
 
 using std::chrono::milliseconds;
 using std::chrono::seconds;
-
-WebResponse Status(int status, std::string retryAfter = "") {
-  WebResponse response;
-  response.status = status;
-  response.retryAfter = std::move(retryAfter);
-  return response;
-}
-
-WebResponse Failed(TransferFailure kind, const char* reason = "it failed") {
-  WebResponse response;
-  response.failure = reason;
-  response.failureKind = kind;
-  return response;
-}
-
-TEST(ClassifyTry, EachFailureRetriedOrNot) {
-  static const struct {
-    const char* name;
-    WebResponse response;
-    TryOutcome outcome;
-  } cases[] = {
-      {"200", Status(200), TryOutcome::kDone},
-      {"302 not followed", Status(302), TryOutcome::kDone},
-      {"404", Status(404), TryOutcome::kFinal},
-      {"403", Status(403), TryOutcome::kFinal},
-      {"408", Status(408), TryOutcome::kRetried},
-      {"429", Status(429), TryOutcome::kRetried},
-      {"500", Status(500), TryOutcome::kRetried},
-      {"501", Status(501), TryOutcome::kFinal},
-      {"502", Status(502), TryOutcome::kRetried},
-      {"503", Status(503), TryOutcome::kRetried},
-      {"504", Status(504), TryOutcome::kRetried},
-      {"505", Status(505), TryOutcome::kFinal},
-      {"time-out", Failed(TransferFailure::kTimedOut), TryOutcome::kRetried},
-      {"connection refused", Failed(TransferFailure::kConnect), TryOutcome::kRetried},
-      {"send error", Failed(TransferFailure::kSend), TryOutcome::kRetried},
-      {"reset", Failed(TransferFailure::kReceive), TryOutcome::kRetried},
-      {"too many redirects", Failed(TransferFailure::kTooManyRedirects), TryOutcome::kFinal},
-      {"over-size body", Failed(TransferFailure::kTooLarge), TryOutcome::kFinal},
-      {"not sent", Failed(TransferFailure::kNotSent), TryOutcome::kFinal},
-      {"unresolvable name", Failed(TransferFailure::kResolve), TryOutcome::kFinal},
-      {"other transfer failure", Failed(TransferFailure::kOther), TryOutcome::kFinal},
-      {"proxy login refused", Status(407), TryOutcome::kFinal},
-      // A status read before the transfer broke does not make it a page.
-      {"500 then reset",
-       [] {
-         WebResponse r = Failed(TransferFailure::kReceive);
-         r.status = 500;
-         return r;
-       }(),
-       TryOutcome::kRetried},
-      // A body that is not UTF-8 comes with a 200: the page is read (and
-      // fails there), never asked for again.
-      {"200 with a body that is not UTF-8",
-       [] {
-         WebResponse r = Status(200);
-         r.body = {0xFF, 0xFE};
-         return r;
-       }(),
-       TryOutcome::kDone},
-      {"failure text with no kind", Failed(TransferFailure::kNone), TryOutcome::kFinal},
-  };
-  for (const auto& c : cases) EXPECT_EQ(ClassifyTry(c.response), c.outcome) << c.name;
-  EXPECT_TRUE(IsRefusal(Status(429)));
-  EXPECT_TRUE(IsRefusal(Status(503)));
-  EXPECT_FALSE(IsRefusal(Status(500)));
-}
-
-TEST(FullJitter, WaitsStayUnderTheDoublingBoundAndFollowTheSeed) {
-  static const struct {
-    int k;
-    milliseconds bound;
-  } bounds[] = {{0, seconds(2)},  {1, seconds(2)},  {2, seconds(4)},   {3, seconds(8)},
-                {5, seconds(32)}, {6, seconds(60)}, {20, seconds(60)}, {1000, seconds(60)}};
-  for (const auto& b : bounds) EXPECT_EQ(FullJitter::Bound(b.k), b.bound) << "k=" << b.k;
-
-  FullJitter a(42), again(42), other(43);
-  std::vector<milliseconds> first, second, third;
-  for (int round = 0; round < 200; ++round) {
-    const int k = 1 + round % 7;
-    first.push_back(a.WaitAfter(k));
-    second.push_back(again.WaitAfter(k));
-    third.push_back(other.WaitAfter(k));
-    EXPECT_GE(first.back(), milliseconds(0)) << "round " << round;
-    EXPECT_LE(first.back(), FullJitter::Bound(k)) << "round " << round;
-  }
-  EXPECT_EQ(first, second);
-  EXPECT_NE(first, third);
-  // Spread over the whole range, not bunched at one end.
-  const auto [low, high] = std::minmax_element(first.begin(), first.begin() + 7 * 20);
-  EXPECT_LT(*low, milliseconds(500));
-  EXPECT_GT(*high, seconds(10));
-}
-
-TEST(ParseRetryAfter, SecondsDatesAndRefusedValues) {
-  // Sun, 06 Nov 1994 08:49:37 GMT
-  const auto now = std::chrono::system_clock::time_point(seconds(784111777));
-  static const struct {
-    const char* value;
-    std::optional<milliseconds> wait;
-  } cases[] = {
-      {"120", seconds(120)},
-      {"0", seconds(0)},
-      {" 7 ", seconds(7)},
-      {"00010", seconds(10)},
-      {"86400", seconds(86400)},
-      {"86401", seconds(86400)},  // held at the cap
-      {"99999999999999999999999999", seconds(86400)},
-      {"Sun, 06 Nov 1994 08:49:47 GMT", seconds(10)},
-      {"Sunday, 06-Nov-94 08:50:37 GMT", seconds(60)},
-      {"Sun Nov  6 08:51:37 1994", seconds(120)},
-      {"Sun, 06 Nov 1994 08:49:00 GMT", seconds(0)},  // in the past
-      {"Thu, 01 Jan 1970 00:00:00 GMT", seconds(0)},
-      {"Fri, 31 Dec 9999 23:59:59 GMT", seconds(86400)},  // absurdly far
-      {"", std::nullopt},
-      {"-5", std::nullopt},
-      {"+5", std::nullopt},
-      {"1.5", std::nullopt},
-      {"soon", std::nullopt},
-      {"5 s", std::nullopt},
-      {"Sun, 31 Feb 1994 08:49:37 GMT", std::nullopt},  // no such day
-      {"Sun, 06 Nov 1994 25:49:37 GMT", std::nullopt},
-      {"Sun, 06 Nov 1994 08:49:37 UTC", std::nullopt},
-      {"Sun, 06 Nov 1994 08:49:37", std::nullopt},
-      {"Sun, 6 Nov 1994 08:49:37 GMT", std::nullopt},
-      {"06 Nov 1994 08:49:37 GMT", std::nullopt},
-  };
-  for (const auto& c : cases) EXPECT_EQ(ParseRetryAfter(c.value, now), c.wait) << c.value;
-}
 
 TEST(FetchValues, AcceptedAndRefused) {
   EXPECT_EQ(*ParseRetries("0"), 0);
@@ -162,150 +32,6 @@ TEST(FetchValues, AcceptedAndRefused) {
   }
 }
 
-TEST(ProxyList, AcceptedLines) {
-  const auto proxies = ParseProxyList(
-      "# three proxies\n"
-      "http://127.0.0.2:8888\n"
-      "\n"
-      "  https://user:s3cret@proxy.example.com:3128/  \r\n"
-      "http://a%40b:p%3Aw@127.0.0.4:1\n");
-  ASSERT_TRUE(proxies) << proxies.reason();
-  ASSERT_EQ(proxies->size(), 3u);
-  EXPECT_EQ((*proxies)[0].server, "http://127.0.0.2:8888");
-  EXPECT_EQ((*proxies)[0].user, "");
-  EXPECT_EQ((*proxies)[1].server, "https://proxy.example.com:3128");
-  EXPECT_EQ((*proxies)[1].user, "user");
-  EXPECT_EQ((*proxies)[1].password, "s3cret");
-  EXPECT_EQ((*proxies)[1].Shown(), "https://user:***@proxy.example.com:3128");
-  EXPECT_EQ((*proxies)[2].user, "a@b");
-  EXPECT_EQ((*proxies)[2].password, "p:w");
-}
-
-TEST(ProxyList, BadLinesNamedWithoutTheirPassword) {
-  static const struct {
-    const char* contents;
-    const char* reason;
-  } cases[] = {
-      {"", "no proxy in the list"},
-      {"# only a comment\n", "no proxy in the list"},
-      {"http://127.0.0.2:8888\nftp://u:hunter2@h:1\n",
-       "line 2: \"ftp://u:***@h:1\" is not http://[USER:PASSWORD@]HOST:PORT"},
-      {"http://u:hunter2@h\n",
-       "line 1: \"http://u:***@h\" is not http://[USER:PASSWORD@]HOST:PORT"},
-      {"http://h:0\n", "line 1: \"http://h:0\" is not http://[USER:PASSWORD@]HOST:PORT"},
-      {"http://h:99999\n", "line 1: \"http://h:99999\" is not http://[USER:PASSWORD@]HOST:PORT"},
-      {"http://h h:80\n", "line 1: \"http://h h:80\" is not http://[USER:PASSWORD@]HOST:PORT"},
-      {"h:80\n", "line 1: \"h:80\" is not http://[USER:PASSWORD@]HOST:PORT"},
-      {"http://u:hun%2@h:80\n",
-       "line 1: \"http://u:***@h:80\" is not http://[USER:PASSWORD@]HOST:PORT"},
-      {"http://:hunter2@h:80\n",
-       "line 1: \"http://:***@h:80\" is not http://[USER:PASSWORD@]HOST:PORT"},
-      {"http://h:80/path\n",
-       "line 1: \"http://h:80/path\" is not http://[USER:PASSWORD@]HOST:PORT"},
-      {"http://h:80\x01\n", "line 1: \"http://h:80\\x01\" is not http://[USER:PASSWORD@]HOST:PORT"},
-  };
-  for (const auto& c : cases) {
-    const auto proxies = ParseProxyList(c.contents);
-    ASSERT_FALSE(proxies) << c.contents;
-    EXPECT_EQ(proxies.reason(), c.reason) << c.contents;
-    EXPECT_EQ(proxies.reason().find("hunter2"), std::string::npos) << c.contents;
-  }
-}
-
-TEST(ProxyList, RedactsPasswords) {
-  const auto proxies = ParseProxyList("http://u:hunter2@h:1\nhttp://v:@h:2\n");
-  ASSERT_TRUE(proxies);
-  EXPECT_EQ(RedactPasswords("407 for u:hunter2 and hunter2hunter2", *proxies),
-            "407 for u:*** and ******");
-  EXPECT_EQ(RedactPasswords("nothing secret", *proxies), "nothing secret");
-}
-
-// A fake clock for the pace: times as offsets from an origin.
-FetchClock::time_point At(milliseconds offset) {
-  return FetchClock::time_point(seconds(1000)) + offset;
-}
-
-TEST(RateController, CapHoldsStartsApart) {
-  RateController pace(4);  // one start every 250 ms
-  EXPECT_EQ(pace.NextStart(At(milliseconds(0))), At(milliseconds(0)));
-  pace.OnStart(At(milliseconds(0)));
-  EXPECT_EQ(pace.NextStart(At(milliseconds(10))), At(milliseconds(250)));
-  pace.OnStart(At(milliseconds(250)));
-  // Steady successes never raise the pace over the cap.
-  for (int i = 0; i < 100; ++i) pace.OnAccepted(At(milliseconds(300 + 100 * i)));
-  EXPECT_DOUBLE_EQ(pace.Rate(), 4);
-}
-
-// Drives a pace against a service that accepts `limit` starts a second
-// (a token bucket with a burst of limit / 10), starting as fast as the pace
-// allows for `span`; gives the starts and the refusals.
-struct Drive {
-  int starts = 0;
-  int refusals = 0;
-  double finalRate = 0;
-};
-
-Drive DriveAgainstLimit(double limit, milliseconds span) {
-  RateController pace(0);
-  const double burst = std::max(1.0, limit / 10);
-  double tokens = burst;
-  FetchClock::time_point now = At(milliseconds(0));
-  FetchClock::time_point last = now;
-  Drive drive;
-  const FetchClock::time_point end = now + span;
-  while (now < end) {
-    now = std::max(now + milliseconds(1), pace.NextStart(now));
-    tokens = std::min(burst, tokens + limit * std::chrono::duration<double>(now - last).count());
-    last = now;
-    pace.OnStart(now);
-    ++drive.starts;
-    if (tokens >= 1) {
-      tokens -= 1;
-      pace.OnAccepted(now);
-    } else {
-      ++drive.refusals;
-      pace.OnRefusal(now, now);
-      pace.PauseUntil(now + seconds(1));
-    }
-  }
-  drive.finalRate = pace.Rate();
-  return drive;
-}
-
-TEST(RateController, SettlesJustUnderTheLimit) {
-  for (const double limit : {10.0, 50.0, 400.0}) {
-    const Drive drive = DriveAgainstLimit(limit, seconds(60));
-    EXPECT_GT(drive.finalRate, 0.7 * limit) << "limit " << limit;
-    EXPECT_LE(drive.finalRate, 1.1 * limit) << "limit " << limit;
-    // Refused under 5% of the starts. Each refusal costs a second's pause,
-    // which a low limit feels most: at 10 a second about two thirds of the
-    // limit's requests get through over the minute, start-up included.
-    EXPECT_LT(drive.refusals, drive.starts / 20 + 2) << "limit " << limit;
-    EXPECT_GT(drive.starts - drive.refusals, 0.6 * limit * 60) << "limit " << limit;
-  }
-}
-
-TEST(RateController, RefusalsOfEarlierStartsCutOnce) {
-  RateController pace(100);
-  for (int i = 0; i < 10; ++i) pace.OnStart(At(milliseconds(10 * i)));
-  pace.OnRefusal(At(milliseconds(100)), At(milliseconds(90)));
-  const double cut = pace.Rate();
-  EXPECT_LT(cut, 100);
-  // The other requests in flight at the cut were started before it.
-  for (int i = 0; i < 5; ++i) pace.OnRefusal(At(milliseconds(101 + i)), At(milliseconds(80)));
-  EXPECT_DOUBLE_EQ(pace.Rate(), cut);
-}
-
-TEST(RateController, PauseHoldsEveryStart) {
-  RateController pace(0);
-  pace.PauseUntil(At(seconds(5)));
-  pace.PauseUntil(At(seconds(2)));  // an earlier end does not shorten it
-  EXPECT_EQ(pace.NextStart(At(milliseconds(0))), At(seconds(5)));
-  EXPECT_EQ(pace.NextStart(At(seconds(6))), At(seconds(6)));
-}
-
-// Scripted answers for a fake network: the n-th try of each address gets
-// answers[address][n], and the last one after that.
 struct Script {
   std::map<std::string, std::vector<WebResponse>> answers;
   std::map<std::string, int> tries;
@@ -358,38 +84,38 @@ TEST(FetchPolicy, RetriesPassingFailuresOnly) {
     int tries;
     int status;
   } cases[] = {
-      {"ok at once", {Status(200)}, 2, 1, 200},
-      {"503 then ok", {Status(503), Status(200)}, 2, 2, 200},
+      {"ok at once", {Answer(200)}, 2, 1, 200},
+      {"503 then ok", {Answer(503), Answer(200)}, 2, 2, 200},
       {"reset, time-out, ok",
-       {Failed(TransferFailure::kReceive), Failed(TransferFailure::kTimedOut), Status(200)},
+       {Failed(TransferFailure::kReceive), Failed(TransferFailure::kTimedOut), Answer(200)},
        2,
        3,
        200},
-      {"500 for ever", {Status(500)}, 2, 3, 500},
-      {"500 with no retries", {Status(500)}, 0, 1, 500},
-      {"404 is final", {Status(404), Status(200)}, 5, 1, 404},
+      {"500 for ever", {Answer(500)}, 2, 3, 500},
+      {"500 with no retries", {Answer(500)}, 0, 1, 500},
+      {"404 is final", {Answer(404), Answer(200)}, 5, 1, 404},
       {"redirect loop is final",
-       {Failed(TransferFailure::kTooManyRedirects), Status(200)},
+       {Failed(TransferFailure::kTooManyRedirects), Answer(200)},
        5,
        1,
        0},
       {"429s with Retry-After, no retries",
-       {Status(429, "1"), Status(429, "1"), Status(429, "2"), Status(429, "1"), Status(200)},
+       {Answer(429, "1"), Answer(429, "1"), Answer(429, "2"), Answer(429, "1"), Answer(200)},
        0,
        5,
        200},
-      {"429s without Retry-After", {Status(429), Status(429), Status(429), Status(200)}, 0, 4, 200},
-      {"503s with Retry-After", {Status(503, "3"), Status(503, "1"), Status(200)}, 0, 3, 200},
+      {"429s without Retry-After", {Answer(429), Answer(429), Answer(429), Answer(200)}, 0, 4, 200},
+      {"503s with Retry-After", {Answer(503, "3"), Answer(503, "1"), Answer(200)}, 0, 3, 200},
       // A 503 that does not say when to come back is a passing failure.
-      {"503 without Retry-After uses a retry", {Status(503), Status(200)}, 0, 1, 503},
-      {"503 with a garbled Retry-After", {Status(503, "soon"), Status(200)}, 0, 1, 503},
+      {"503 without Retry-After uses a retry", {Answer(503), Answer(200)}, 0, 1, 503},
+      {"503 with a garbled Retry-After", {Answer(503, "soon"), Answer(200)}, 0, 1, 503},
       {"refusals between failures",
-       {Status(500), Status(429, "1"), Status(429, "1"), Status(500), Status(200)},
+       {Answer(500), Answer(429, "1"), Answer(429, "1"), Answer(500), Answer(200)},
        2,
        5,
        200},
       {"failures still run out",
-       {Status(429, "1"), Status(500), Status(429, "1"), Status(500), Status(200)},
+       {Answer(429, "1"), Answer(500), Answer(429, "1"), Answer(500), Answer(200)},
        1,
        4,
        500},
@@ -415,8 +141,8 @@ TEST(FetchPolicy, WaitsFollowTheSeedAndRetryAfterWhenLonger) {
     settings.retries = 5;
     FetchPolicy policy(settings, seed);
     Script script;
-    script.answers["http://r/"] = {Status(503, retryAfter), Status(503, retryAfter),
-                                   Status(503, retryAfter), Status(200)};
+    script.answers["http://r/"] = {Answer(503, retryAfter), Answer(503, retryAfter),
+                                   Answer(503, retryAfter), Answer(200)};
     FetchClock::time_point now = At(milliseconds(0));
     return FetchScripted(policy, script, "http://r/", now);
   };
@@ -446,7 +172,7 @@ TEST(FetchPolicy, RetryMaxTimeBoundsTriesAndWaits) {
     settings.retryMaxTimeSeconds = 10;
     FetchPolicy policy(settings, 3);
     Script script;
-    script.answers["http://r/"] = {Status(429, "4")};
+    script.answers["http://r/"] = {Answer(429, "4")};
     FetchClock::time_point now = At(milliseconds(0));
     const Fetched fetched = FetchScripted(policy, script, "http://r/", now);
     EXPECT_EQ(fetched.answer.status, 429) << retries;
@@ -460,7 +186,7 @@ TEST(FetchPolicy, RetryMaxTimeBoundsTriesAndWaits) {
   settings.retryMaxTimeSeconds = 60;
   FetchPolicy policy(settings, 3);
   Script script;
-  script.answers["http://r/"] = {Status(429, "120"), Status(200)};
+  script.answers["http://r/"] = {Answer(429, "120"), Answer(200)};
   FetchClock::time_point now = At(milliseconds(0));
   const Fetched fetched = FetchScripted(policy, script, "http://r/", now);
   EXPECT_EQ(fetched.answer.status, 429);
@@ -498,20 +224,20 @@ TEST(FetchPolicy, AddressesRestForTheirOwnFaultsOnly) {
       {"direct, time-out", false, Failed(TransferFailure::kTimedOut), false},
       {"direct, connection refused", false, Failed(TransferFailure::kConnect), false},
       {"direct, reset", false, Failed(TransferFailure::kReceive), false},
-      {"direct, 502", false, Status(502), false},
-      {"direct, 504", false, Status(504), false},
+      {"direct, 502", false, Answer(502), false},
+      {"direct, 504", false, Answer(504), false},
       // A domain that never answers times out through every proxy alike.
       {"proxy, time-out", true, Failed(TransferFailure::kTimedOut), false},
       {"proxy, reset", true, Failed(TransferFailure::kReceive), false},
-      {"proxy, 500", true, Status(500), false},
-      {"proxy, 404", true, Status(404), false},
+      {"proxy, 500", true, Answer(500), false},
+      {"proxy, 404", true, Answer(404), false},
       {"proxy, no connection", true, Failed(TransferFailure::kConnect), true},
       {"proxy, name unresolved", true, Failed(TransferFailure::kResolve), true},
-      {"proxy, 502", true, Status(502), true},
-      {"proxy, 504", true, Status(504), true},
-      {"proxy, login refused", true, Status(407), true},
-      {"proxy, login refused as tinyproxy does", true, Status(401), true},
-      {"direct, 401", false, Status(401), false},
+      {"proxy, 502", true, Answer(502), true},
+      {"proxy, 504", true, Answer(504), true},
+      {"proxy, login refused", true, Answer(407), true},
+      {"proxy, login refused as tinyproxy does", true, Answer(401), true},
+      {"direct, 401", false, Answer(401), false},
   };
   for (const auto& c : cases) {
     const milliseconds wait = WaitAfterThreeFailures(c.proxy, c.failure);
@@ -537,7 +263,7 @@ TEST(FetchPolicy, APageAProxyRefusedGoesToAnother) {
       [&](WebRequest& r) {
         used.push_back(r.proxyAddress);
         now += milliseconds(5);
-        return r.proxyAddress == "http://127.0.0.2:1" ? Status(407) : Status(200);
+        return r.proxyAddress == "http://127.0.0.2:1" ? Answer(407) : Answer(200);
       },
       [&](milliseconds wait, const FetchPolicy::Page&) { now += wait; }, [&] { return now; });
   EXPECT_EQ(answer.status, 200);
@@ -554,7 +280,7 @@ TEST(FetchPolicy, AProxyNotYetRefusedStartsAtThePaceAnotherLearnt) {
     FetchPolicy::Page page = policy.Begin(now);
     WebRequest request;
     policy.Start(page, FetchPolicy::Slot{0, now}, now, request);
-    policy.Settle(page, Status(429, "1"), now + milliseconds(5));
+    policy.Settle(page, Answer(429, "1"), now + milliseconds(5));
     return policy.Rate();  // 0 while any proxy is free of a pace
   };
   const double alone = paceAfterRefusal("http://127.0.0.2:1\n");
@@ -585,12 +311,12 @@ TEST(FetchPolicy, TellsASetUpFaultEveryAddressMet) {
       {"connection refused", "", {{0, Failed(TransferFailure::kConnect)}}, SetupFault::kRefused, 1},
       {"proxy login refused on both proxies",
        "http://127.0.0.2:1\nhttp://127.0.0.3:1\n",
-       {{0, Status(407)}, {1, Status(407)}, {0, Status(407)}},
+       {{0, Answer(407)}, {1, Answer(407)}, {0, Answer(407)}},
        SetupFault::kProxyLogin,
        3},
       {"tinyproxy's login refusal",
        "http://127.0.0.2:1\n",
-       {{0, Status(401)}},
+       {{0, Answer(401)}},
        SetupFault::kProxyLogin,
        1},
       // Another proxy may still work.
@@ -601,12 +327,12 @@ TEST(FetchPolicy, TellsASetUpFaultEveryAddressMet) {
        0},
       {"an answer before",
        "",
-       {{0, Status(200)}, {0, Failed(TransferFailure::kConnect)}},
+       {{0, Answer(200)}, {0, Failed(TransferFailure::kConnect)}},
        SetupFault::kNone,
        0},
       {"an answer after",
        "",
-       {{0, Failed(TransferFailure::kConnect)}, {0, Status(404)}},
+       {{0, Failed(TransferFailure::kConnect)}, {0, Answer(404)}},
        SetupFault::kNone,
        0},
       // A dead domain's time-out is no set-up fault, nor proof of one.
@@ -646,7 +372,7 @@ TEST(FetchPolicy, RetryAfterPausesEveryPageOfTheAddress) {
   FetchPolicy::Page second = policy.Begin(start);
   WebRequest request;
   policy.Start(first, *policy.NextSlot(first, start), start, request);
-  EXPECT_FALSE(policy.Settle(first, Status(429, "20"), start + milliseconds(5)));
+  EXPECT_FALSE(policy.Settle(first, Answer(429, "20"), start + milliseconds(5)));
   // Neither the refused page nor one that never tried may start before the
   // pause ends.
   EXPECT_GE(policy.NextSlot(first, start)->at, start + seconds(20));
@@ -677,7 +403,7 @@ TEST(FetchPolicy, RestsAFailingProxyAndUsesTheOthers) {
           }
           EXPECT_EQ(r.proxyUser, "u");
           EXPECT_EQ(r.proxyPassword, "hunter2");
-          return Status(200);
+          return Answer(200);
         },
         [&](milliseconds wait, const FetchPolicy::Page&) { now += wait; }, [&] { return now; });
     EXPECT_EQ(answer.status, 200) << "page " << page;

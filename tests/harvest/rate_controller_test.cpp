@@ -1,0 +1,94 @@
+// The adaptive pace: the cap, settling under a limit, refusals and pauses.
+#include "harvest/rate_controller.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/harvest/fetch_test_support.h"
+
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+TEST(RateController, CapHoldsStartsApart) {
+  RateController pace(4);  // one start every 250 ms
+  EXPECT_EQ(pace.NextStart(At(milliseconds(0))), At(milliseconds(0)));
+  pace.OnStart(At(milliseconds(0)));
+  EXPECT_EQ(pace.NextStart(At(milliseconds(10))), At(milliseconds(250)));
+  pace.OnStart(At(milliseconds(250)));
+  // Steady successes never raise the pace over the cap.
+  for (int i = 0; i < 100; ++i) pace.OnAccepted(At(milliseconds(300 + 100 * i)));
+  EXPECT_DOUBLE_EQ(pace.Rate(), 4);
+}
+
+// Drives a pace against a service that accepts `limit` starts a second
+// (a token bucket with a burst of limit / 10), starting as fast as the pace
+// allows for `span`; gives the starts and the refusals.
+struct Drive {
+  int starts = 0;
+  int refusals = 0;
+  double finalRate = 0;
+};
+
+Drive DriveAgainstLimit(double limit, milliseconds span) {
+  RateController pace(0);
+  const double burst = std::max(1.0, limit / 10);
+  double tokens = burst;
+  FetchClock::time_point now = At(milliseconds(0));
+  FetchClock::time_point last = now;
+  Drive drive;
+  const FetchClock::time_point end = now + span;
+  while (now < end) {
+    now = std::max(now + milliseconds(1), pace.NextStart(now));
+    tokens = std::min(burst, tokens + limit * std::chrono::duration<double>(now - last).count());
+    last = now;
+    pace.OnStart(now);
+    ++drive.starts;
+    if (tokens >= 1) {
+      tokens -= 1;
+      pace.OnAccepted(now);
+    } else {
+      ++drive.refusals;
+      pace.OnRefusal(now, now);
+      pace.PauseUntil(now + seconds(1));
+    }
+  }
+  drive.finalRate = pace.Rate();
+  return drive;
+}
+
+TEST(RateController, SettlesJustUnderTheLimit) {
+  for (const double limit : {10.0, 50.0, 400.0}) {
+    const Drive drive = DriveAgainstLimit(limit, seconds(60));
+    EXPECT_GT(drive.finalRate, 0.7 * limit) << "limit " << limit;
+    EXPECT_LE(drive.finalRate, 1.1 * limit) << "limit " << limit;
+    // Refused under 5% of the starts. Each refusal costs a second's pause,
+    // which a low limit feels most: at 10 a second about two thirds of the
+    // limit's requests get through over the minute, start-up included.
+    EXPECT_LT(drive.refusals, drive.starts / 20 + 2) << "limit " << limit;
+    EXPECT_GT(drive.starts - drive.refusals, 0.6 * limit * 60) << "limit " << limit;
+  }
+}
+
+TEST(RateController, RefusalsOfEarlierStartsCutOnce) {
+  RateController pace(100);
+  for (int i = 0; i < 10; ++i) pace.OnStart(At(milliseconds(10 * i)));
+  pace.OnRefusal(At(milliseconds(100)), At(milliseconds(90)));
+  const double cut = pace.Rate();
+  EXPECT_LT(cut, 100);
+  // The other requests in flight at the cut were started before it.
+  for (int i = 0; i < 5; ++i) pace.OnRefusal(At(milliseconds(101 + i)), At(milliseconds(80)));
+  EXPECT_DOUBLE_EQ(pace.Rate(), cut);
+}
+
+TEST(RateController, PauseHoldsEveryStart) {
+  RateController pace(0);
+  pace.PauseUntil(At(seconds(5)));
+  pace.PauseUntil(At(seconds(2)));  // an earlier end does not shorten it
+  EXPECT_EQ(pace.NextStart(At(milliseconds(0))), At(seconds(5)));
+  EXPECT_EQ(pace.NextStart(At(seconds(6))), At(seconds(6)));
+}
+
+// Scripted answers for a fake network: the n-th try of each address gets
+
+}  // namespace
