@@ -3,7 +3,7 @@
 # HEAD in a clean Debian 12 chroot, where
 #   1. `./dev test` installs what it needs, builds and runs every test;
 #   2. `./dev run` builds the window and the sample service and runs them,
-#      in Qt's offscreen platform, for 40 s.
+#      in Qt's offscreen platform, for 40 s from the moment they are up.
 #
 #   bash packaging/fresh-clone-check.sh [WORK]
 #
@@ -32,15 +32,24 @@ in_root env CI=true ${RUZIDUZ_SKIP_WINDOWS:+RUZIDUZ_SKIP_WINDOWS=1} \
   { tail -40 "$work/test.log"; fail "./dev test, see $work/test.log"; }
 grep -E '^[0-9]+% tests passed|tests? (passed|failed)' "$work/test.log" | tail -3 | sed 's/^/  /'
 
-step "2. ./dev run, offscreen, for 40 s"
-status=0
-in_root env QT_QPA_PLATFORM=offscreen sh -c 'cd /root/ruziduz && timeout 40 ./dev run </dev/null' \
-  >"$work/run.log" 2>&1 || status=$?
-grep -q '^sample ranking service on 127\.0\.0\.1:' "$work/run.log" ||
-  { tail -40 "$work/run.log"; fail "./dev run did not start the sample service, see $work/run.log"; }
-# timeout ends a run that still went after 40 s with 124; anything else means
-# the window or the build ended it first.
-((status == 124)) || { tail -40 "$work/run.log"; fail "./dev run ended with $status before 40 s"; }
+step "2. ./dev run, offscreen, for 40 s once the window is up"
+in_root env QT_QPA_PLATFORM=offscreen sh -c 'cd /root/ruziduz && exec ./dev run </dev/null' \
+  >"$work/run.log" 2>&1 &
+run=$!
+# ./dev run builds the release programs first: the 40 s count from the
+# moment it has started the service and the window.
+until grep -q '^sample ranking service on 127\.0\.0\.1:' "$work/run.log"; do
+  kill -0 "$run" 2>/dev/null ||
+    { tail -40 "$work/run.log"; fail "./dev run ended before it started the service, see $work/run.log"; }
+  sleep 1
+done
+for _ in $(seq 40); do
+  kill -0 "$run" 2>/dev/null || { tail -40 "$work/run.log"; fail "./dev run ended within 40 s, see $work/run.log"; }
+  sleep 1
+done
+# As Ctrl-C would: ./dev run ends the window and the service with it.
+kill -TERM "$run"
+wait "$run" || true
 echo "  the window and the sample service ran for 40 s"
 
 printf '\nfresh-clone-check: passed\n'
