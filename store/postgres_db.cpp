@@ -130,16 +130,19 @@ void PostgresDb::Finisher::operator()(pg_conn* connection) const { PQfinish(conn
 
 Result<std::unique_ptr<PostgresDb>> PostgresDb::Connect(const std::string& uri) {
   // The URI is expanded in place of dbname; what it sets overrides the
-  // defaults before it.
-  const char* keys[] = {"connect_timeout", "application_name", "dbname", nullptr};
-  const char* values[] = {"10", "ruziduz", uri.c_str(), nullptr};
+  // defaults before it. The session's settings travel as options so that a
+  // reconnection keeps them: notices stay off standard error, and the
+  // planner's JIT stays off, as it spends more compiling than our short
+  // queries over one run's rows take to answer.
+  const char* keys[] = {"connect_timeout", "application_name", "options", "dbname", nullptr};
+  const char* values[] = {"10", "ruziduz", "-c client_min_messages=warning -c jit=off", uri.c_str(),
+                          nullptr};
   pg_conn* raw = PQconnectdbParams(keys, values, 1);
   std::unique_ptr<PostgresDb> db(new PostgresDb(raw));
   if (!raw) return Fail("out of memory");
   if (PQstatus(raw) != CONNECTION_OK) return Fail(Trimmed(PQerrorMessage(raw)));
   // Text goes both ways as UTF-8, as the store's text is; bytes go as bytea.
   if (PQsetClientEncoding(raw, "UTF8") != 0) return Fail(Trimmed(PQerrorMessage(raw)));
-  if (Status quiet = db->Exec("SET client_min_messages = warning"); !quiet) return quiet.failure();
   return db;
 }
 
