@@ -69,6 +69,7 @@ void RateController::OnAccepted(FetchClock::time_point now) {
 
 void RateController::OnRefusal(FetchClock::time_point now, FetchClock::time_point startedAt) {
   if (cuts_ > 0 && startedAt < lastCut_) return;
+  const bool risingQuickly = cuts_ > 0 && known_ && rate_ < kNear * refusedRate_;
   while (!accepted_.empty() && accepted_.front() <= now - kWindow) accepted_.pop_front();
   // What the service took over the last second, or over the run so far when
   // it is younger; a tenth of a second at least, about the burst a limit
@@ -86,7 +87,10 @@ void RateController::OnRefusal(FetchClock::time_point now, FetchClock::time_poin
   if (rate_ > 0) next = std::min(next, kCut * rate_);
   next = std::max(next, kSlowest);
   if (ceiling_ > 0) next = std::min(next, ceiling_);
-  refusedRate_ = rate_ > 0 ? rate_ : next / kCut;
+  // A refusal on the quick way back says the limit lies below even that:
+  // the pace goes on from the cut at the slow rise, instead of climbing
+  // quickly into the next refusal, as each costs the service's pause.
+  refusedRate_ = risingQuickly ? next / kNear : rate_ > 0 ? rate_ : next / kCut;
   rate_ = next;
   lastGoodRate_ = std::min(lastGoodRate_, next);
   ++cuts_;

@@ -10,7 +10,8 @@
 //   Refusals of requests started before the latest cut are not counted
 //   again.
 // - Refusal-free time raises it additively: quickly back to just under the
-//   pace last refused, slowly beyond. After a cut with nothing accepted to
+//   pace last refused, slowly beyond. A refusal on the quick way back goes
+//   on from its cut at the slow rise. After a cut with nothing accepted to
 //   go by, it starts from one a second and rises fast (by half every
 //   quarter second) instead.
 // - A pause (from a Retry-After) holds every start until it ends.

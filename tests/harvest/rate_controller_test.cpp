@@ -30,11 +30,11 @@ struct Drive {
   double finalRate = 0;
 };
 
-Drive DriveAgainstLimit(double limit, milliseconds span) {
-  RateController pace(0);
+Drive DriveAgainstLimit(double limit, milliseconds span, RateController pace = RateController(0),
+                        FetchClock::time_point from = At(milliseconds(0))) {
   const double burst = std::max(1.0, limit / 10);
   double tokens = burst;
-  FetchClock::time_point now = At(milliseconds(0));
+  FetchClock::time_point now = from;
   FetchClock::time_point last = now;
   Drive drive;
   const FetchClock::time_point end = now + span;
@@ -68,6 +68,23 @@ TEST(RateController, SettlesJustUnderTheLimit) {
     EXPECT_LT(drive.refusals, drive.starts / 20 + 2) << "limit " << limit;
     EXPECT_GT(drive.starts - drive.refusals, 0.6 * limit * 60) << "limit " << limit;
   }
+}
+
+// A limit's burst answered at once makes the first refusal overrate the
+// limit (six in the first tenth of a second: 60 a second against 50). The
+// way back must not climb into refusal after refusal, each a second's pause.
+TEST(RateController, AnOverratedFirstCutIsNotClimbedIntoAgain) {
+  RateController pace(0);
+  for (int i = 0; i < 6; ++i) {
+    pace.OnStart(At(milliseconds(i)));
+    pace.OnAccepted(At(milliseconds(i)));
+  }
+  pace.OnStart(At(milliseconds(6)));
+  pace.OnRefusal(At(milliseconds(6)), At(milliseconds(6)));
+  pace.PauseUntil(At(seconds(1)));
+  const Drive drive = DriveAgainstLimit(50, seconds(20), pace, At(seconds(1)));
+  EXPECT_LE(drive.refusals, 2);
+  EXPECT_GT(drive.starts - drive.refusals, 0.9 * 50 * 20);
 }
 
 TEST(RateController, RefusalsOfEarlierStartsCutOnce) {
