@@ -157,9 +157,21 @@ class RunOutput {
     }
     if (store_.recorder && stored_) stored_ = store_.recorder->Due();
     if (!stored_) return false;
+    StoreBack();
     Waiting(domainsWaiting, waitingOn);
     counts_.retries = policy_.Retries();
     counts_.rate = policy_.Rate();
+    if (showProgress_) WriteStandardError(progress_.Redraw(counts_, ProgressLine::Clock::now()));
+    return true;
+  }
+
+  // While the store waits for its lost server, wherever the run stands:
+  // shows how long on the progress line; false once interrupted, so that
+  // the run stops waiting and ends with its resume line.
+  bool StoreWaits(std::chrono::milliseconds waited, std::chrono::milliseconds bound) {
+    if (Interrupted()) return false;
+    counts_.storeWaited = static_cast<long>(waited.count() / 1000);
+    counts_.storeBound = static_cast<long>(bound.count() / 1000);
     if (showProgress_) WriteStandardError(progress_.Redraw(counts_, ProgressLine::Clock::now()));
     return true;
   }
@@ -168,6 +180,8 @@ class RunOutput {
   // on 0 and 1. domainsWaiting is for the last progress line.
   int Finish(bool complete, std::size_t domainsWaiting, const Text* waitingOn) {
     Waiting(domainsWaiting, waitingOn);
+    // The last line still says so when the store was lost for good.
+    if (stored_) StoreBack();
     // A run whose every try met the same set-up fault is no run at all,
     // whether it stopped early or its list was too short to.
     if (!setupFault_ && complete) setupFault_ = policy_.SetupFaultSoFar();
@@ -204,6 +218,9 @@ class RunOutput {
   }
 
  private:
+  // Whatever waited for the store has it back.
+  void StoreBack() { counts_.storeWaited = counts_.storeBound = 0; }
+
   void Waiting(std::size_t domainsWaiting, const Text* waitingOn) {
     counts_.domainsWaiting = domainsWaiting;
     counts_.waitingOn = waitingOn ? DomainUtf8(*waitingOn) : std::string();
@@ -324,6 +341,10 @@ int RunHarvest(const CliOptions& options, const ServiceHosts& hosts, const Fetch
     if (recorder) recorder->Read(domain, page, status);
   };
   if (recorder) {
+    recorder->store().db().WatchReconnects(
+        [&output](std::chrono::milliseconds waited, std::chrono::milliseconds bound) {
+          return output.StoreWaits(waited, bound);
+        });
     sink.stored = [&output, recorder](std::size_t domain, int page) {
       std::optional<PageResult> stored = recorder->Stored(domain, page);
       if (stored) output.Count(*stored);
@@ -353,6 +374,10 @@ int JoinHarvest(const CliOptions& options, const ServiceHosts& hosts, const Fetc
   RankingPageReader reader(hosts.keywordHost);
   SharedHarvest shared(recorder, domains, hosts, options.jobs, options.timeoutSeconds, pool,
                        reader);
+  // A lost server is waited for, as long as the store waits, unless the
+  // user interrupts.
+  recorder.store().db().WatchReconnects(
+      [](std::chrono::milliseconds, std::chrono::milliseconds) { return !Interrupted(); });
   Status due;
   const bool complete = shared.Run(
       [&recorder, &due] {
