@@ -56,6 +56,8 @@ class CliProcess {
   // (false).
   // Gives where text was found in *at when given; Wait gives all the bytes.
   bool AwaitError(const std::string& text, std::size_t from = 0, std::size_t* at = nullptr);
+  // What standard error held so far.
+  const std::string& ErrorSoFar() const { return result_.err; }
   // Feeds the input, collects the output and waits for the end.
   CliResult Wait();
 
