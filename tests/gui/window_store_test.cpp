@@ -1,12 +1,19 @@
 // The window's runs in the harvest store: recorded page by page and listed
 // as the window's, written out again as the window's export saved them, a
 // batch run writing the same store at the same time, and a store that cannot
-// be opened, which never stops the window.
+// be opened (not a database, a PostgreSQL server refusing or never
+// answering), which never stops the window nor holds it still for long.
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <algorithm>
 #include <cstdio>
 
 #include "app/globals.h"
@@ -20,6 +27,22 @@
 #include "tools/sample-service/service_process.h"
 
 namespace {
+
+struct UnusableStoreRow {
+  const char* name;
+  // The settings' store: "" keeps the default, a file that is not a
+  // database; SILENT stands for the port of a server that never answers.
+  const char* store;
+  const char* reason;  // a part of the one line that reports it
+};
+
+const UnusableStoreRow kUnusableStores[] = {
+    {"a file that is not a database", "", "file is not a database"},
+    {"a PostgreSQL port that refuses", "postgresql://team:far-pw@127.0.0.1:1/seo",
+     "postgresql://team@127.0.0.1:1/seo: connection to server at \"127.0.0.1\""},
+    {"a PostgreSQL server that never answers", "postgresql://team:far-pw@127.0.0.1:SILENT/seo",
+     "timeout expired"},
+};
 
 // ruziduz-cli with args, its standard output and exit code.
 QByteArray Cli(const QStringList& args, int* exitCode) {
@@ -102,14 +125,42 @@ class WindowStoreTest : public QObject {
     QCOMPARE(shown, exported);
   }
 
+  void aStoreThatCannotBeOpenedNeverStopsTheWindow_data() { AddTableRows(kUnusableStores); }
+
   void aStoreThatCannotBeOpenedNeverStopsTheWindow() {
+    const UnusableStoreRow& c = FetchTableRow(kUnusableStores);
     SampleService service;
     ScopedEnv proxy("http_proxy", service.proxyUrl());
     QTemporaryDir data;
     QVERIFY(QDir(data.path()).mkpath("ruziduz"));
     QVERIFY(WriteTestFile(data.filePath("ruziduz/harvest.db"), QByteArray(5000, 'n')));
-    ScopedEnv noSettings("XDG_CONFIG_HOME", data.filePath("config").toStdString());
+    ScopedEnv settings("XDG_CONFIG_HOME", data.filePath("config").toStdString());
     ScopedEnv store("XDG_DATA_HOME", data.path().toStdString());
+    // A server that takes connections and never says a word.
+    const int silent = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    QVERIFY(bind(silent, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+            listen(silent, 4) == 0 &&
+            getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length) == 0);
+    const QByteArray name =
+        QByteArray(c.store).replace("SILENT", QByteArray::number(ntohs(address.sin_port)));
+    if (!name.isEmpty()) {
+      QVERIFY(QDir(data.path()).mkpath("config/ruziduz"));
+      QVERIFY(WriteTestFile(data.filePath("config/ruziduz/ruziduz.conf"),
+                            "[store]\npath = " + name + "\n"));
+    }
+
+    // The longest the window went without answering its events.
+    QElapsedTimer sinceTick;
+    qint64 longestStill = 0;
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout,
+                     [&] { longestStill = std::max(longestStill, sinceTick.restart()); });
+    ticks.start(20);
+    sinceTick.start();
 
     // Standard error into a file for the two runs.
     std::fflush(stderr);
@@ -124,16 +175,20 @@ class WindowStoreTest : public QObject {
     std::fflush(stderr);
     dup2(saved, STDERR_FILENO);
     close(saved);
+    ticks.stop();
+    close(silent);
 
     QCOMPARE(first, QStringList());
     QCOMPARE(second, QStringList());
     QVERIFY(!shown.empty());
     QVERIFY(ExtractionFinished);
     const QByteArray err = ReadTestFile(errPath);
-    QVERIFY2(err.startsWith("ruziduz: harvest store not used: ") &&
-                 err.contains("file is not a database") && err.count('\n') == 1,
+    QVERIFY2(err.startsWith("ruziduz: harvest store not used: ") && err.contains(c.reason) &&
+                 err.count('\n') == 1 && !err.contains("far-pw"),
              err);
     QCOMPARE(ReadTestFile(data.filePath("ruziduz/harvest.db")), QByteArray(5000, 'n'));
+    // Well under the 10 s a batch command waits for a server.
+    QVERIFY2(longestStill < 5000, QByteArray::number(longestStill));
   }
 
  private:
