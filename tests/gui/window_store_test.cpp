@@ -2,7 +2,8 @@
 // as the window's, written out again as the window's export saved them, a
 // batch run writing the same store at the same time, and a store that cannot
 // be opened (not a database, a PostgreSQL server refusing or never
-// answering), which never stops the window nor holds it still for long.
+// answering) or lost mid-run, which never stops the window nor holds it
+// still for long.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -23,6 +24,7 @@
 #include "tests/gui/modal_script.h"
 #include "tests/gui/test_files.h"
 #include "tests/gui/window_controls.h"
+#include "tests/support/postgres_server.h"
 #include "tests/support/scoped_env.h"
 #include "tools/sample-service/service_process.h"
 
@@ -189,6 +191,69 @@ class WindowStoreTest : public QObject {
     QCOMPARE(ReadTestFile(data.filePath("ruziduz/harvest.db")), QByteArray(5000, 'n'));
     // Well under the 10 s a batch command waits for a server.
     QVERIFY2(longestStill < 5000, QByteArray::number(longestStill));
+  }
+
+  void aServerLostMidRunIsGivenUpWithoutHoldingTheWindow() {
+    PostgresServer server;
+    if (!server.unavailable().empty()) QSKIP(server.unavailable().c_str());
+    QVERIFY(server.CreateDatabase("window_runs"));
+    SampleService service;
+    ScopedEnv proxy("http_proxy", service.proxyUrl());
+    QTemporaryDir data;
+    QVERIFY(QDir(data.path()).mkpath("config/ruziduz"));
+    QVERIFY(WriteTestFile(
+        data.filePath("config/ruziduz/ruziduz.conf"),
+        "[store]\npath = " + QByteArray::fromStdString(server.Uri("window_runs")) + "\n"));
+    ScopedEnv settings("XDG_CONFIG_HOME", data.filePath("config").toStdString());
+    ScopedEnv store("XDG_DATA_HOME", data.path().toStdString());
+
+    // Once the first page is in the store, the server goes away; the window
+    // is watched for standing still from then on.
+    const char kPagesSql[] = "SELECT position || '/' || page FROM pages";
+    std::vector<std::string> committed;
+    QElapsedTimer sinceTick;
+    qint64 longestStill = 0;
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+      if (committed.empty()) {
+        committed = server.Column("window_runs", kPagesSql);
+        if (!committed.empty() && server.Stop()) sinceTick.start();
+        return;
+      }
+      longestStill = std::max(longestStill, sinceTick.restart());
+    });
+    ticks.start(20);
+
+    std::fflush(stderr);
+    const int saved = dup(STDERR_FILENO);
+    const QString errPath = data.filePath("stderr");
+    const int file = open(errPath.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(file, STDERR_FILENO);
+    close(file);
+    const QStringList problems = RunWindow("a.com\nb.com\nx.cn\nwww.example.com\n");
+    const Text shown = ReadText(Control::KeywordBox);
+    std::fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    ticks.stop();
+
+    QCOMPARE(problems, QStringList());
+    QVERIFY(!committed.empty());
+    QVERIFY(sinceTick.isValid());
+    QVERIFY(!shown.empty());
+    QVERIFY(ExtractionFinished);
+    const QByteArray err = ReadTestFile(errPath);
+    QVERIFY2(err.startsWith("ruziduz: harvest store not used: postgresql://") &&
+                 err.count('\n') == 1 && !err.contains(PostgresServer::kPassword),
+             err);
+    // Well under the 60 s a batch command waits for a lost server.
+    QVERIFY2(longestStill < 5000, QByteArray::number(longestStill));
+    // Back, the server still holds what was committed before it went.
+    QVERIFY(server.Start());
+    const std::vector<std::string> kept = server.Column("window_runs", kPagesSql);
+    for (const std::string& page : committed) {
+      QVERIFY2(std::find(kept.begin(), kept.end(), page) != kept.end(), page.c_str());
+    }
   }
 
  private:

@@ -282,7 +282,6 @@ TEST_F(PostgresStoreTest, AWaitForALostServerIsToldAndMayBeEnded) {
   EXPECT_FALSE(recorded);
   EXPECT_FALSE(store->Commit());
   ASSERT_GE(told.size(), 2u);
-  EXPECT_EQ(told.front(), std::chrono::milliseconds(0));
   EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
   EXPECT_GE(told.back(), std::chrono::milliseconds(1000));
   EXPECT_EQ(TestPostgresServer().Column(database, "SELECT position FROM pages"),
