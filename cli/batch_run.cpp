@@ -96,11 +96,25 @@ class RunOutput {
         progress_(ProgressLine::Clock::now()),
         showProgress_(!options.quiet && IsTerminal(StandardStream::kError)) {
     counts_.domainsTotal = domains;
+    if (store_.recorder) {
+      store_.recorder->store().db().WatchReconnects(
+          [this](std::chrono::milliseconds waited, std::chrono::milliseconds bound) {
+            return StoreWaits(waited, bound);
+          });
+    }
     pending_ = writer_.Header();
     if (options.format == OutputFormat::kXlsx) {
       workbook_.emplace(destination.TemporaryPath(), options.unique);
     }
   }
+
+  // The store outlives the run: its wait is no longer shown once the run
+  // is over.
+  ~RunOutput() {
+    if (store_.recorder) store_.recorder->store().db().WatchReconnects(nullptr);
+  }
+  RunOutput(const RunOutput&) = delete;
+  RunOutput& operator=(const RunOutput&) = delete;
 
   // A page just read, before it waits for earlier ones: it counts now, as
   // the store counts it, and a failure is told at once, after the page's
@@ -341,10 +355,6 @@ int RunHarvest(const CliOptions& options, const ServiceHosts& hosts, const Fetch
     if (recorder) recorder->Read(domain, page, status);
   };
   if (recorder) {
-    recorder->store().db().WatchReconnects(
-        [&output](std::chrono::milliseconds waited, std::chrono::milliseconds bound) {
-          return output.StoreWaits(waited, bound);
-        });
     sink.stored = [&output, recorder](std::size_t domain, int page) {
       std::optional<PageResult> stored = recorder->Stored(domain, page);
       if (stored) output.Count(*stored);
