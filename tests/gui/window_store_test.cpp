@@ -56,6 +56,36 @@ QByteArray Cli(const QStringList& args, int* exitCode) {
   return cli.readAllStandardOutput();
 }
 
+// Standard error into a file from now until Restore, which gives what was
+// written there.
+class StandardErrorFile {
+ public:
+  explicit StandardErrorFile(const QString& path) : path_(path) {
+    std::fflush(stderr);
+    saved_ = dup(STDERR_FILENO);
+    const int file = open(path.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(file, STDERR_FILENO);
+    close(file);
+  }
+  ~StandardErrorFile() { Restore(); }
+  StandardErrorFile(const StandardErrorFile&) = delete;
+  StandardErrorFile& operator=(const StandardErrorFile&) = delete;
+
+  QByteArray Restore() {
+    if (saved_ >= 0) {
+      std::fflush(stderr);
+      dup2(saved_, STDERR_FILENO);
+      close(saved_);
+      saved_ = -1;
+    }
+    return ReadTestFile(path_);
+  }
+
+ private:
+  QString path_;
+  int saved_ = -1;
+};
+
 // Runs the extraction over domains, answering its closing message.
 QStringList RunWindow(const QByteArray& domains) {
   WriteText(Control::DomainBox, QByteArray(domains).replace("\n", "\r\n").toStdString());
@@ -165,18 +195,11 @@ class WindowStoreTest : public QObject {
     sinceTick.start();
 
     // Standard error into a file for the two runs.
-    std::fflush(stderr);
-    const int saved = dup(STDERR_FILENO);
-    const QString errPath = data.filePath("stderr");
-    const int file = open(errPath.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    dup2(file, STDERR_FILENO);
-    close(file);
+    StandardErrorFile errFile(data.filePath("stderr"));
     const QStringList first = RunWindow("short-1.test\n");
     const Text shown = ReadText(Control::KeywordBox);
     const QStringList second = RunWindow("short-2.test\n");
-    std::fflush(stderr);
-    dup2(saved, STDERR_FILENO);
-    close(saved);
+    const QByteArray err = errFile.Restore();
     ticks.stop();
     close(silent);
 
@@ -184,7 +207,6 @@ class WindowStoreTest : public QObject {
     QCOMPARE(second, QStringList());
     QVERIFY(!shown.empty());
     QVERIFY(ExtractionFinished);
-    const QByteArray err = ReadTestFile(errPath);
     QVERIFY2(err.startsWith("ruziduz: harvest store not used: ") && err.contains(c.reason) &&
                  err.count('\n') == 1 && !err.contains("far-pw"),
              err);
@@ -224,17 +246,10 @@ class WindowStoreTest : public QObject {
     });
     ticks.start(20);
 
-    std::fflush(stderr);
-    const int saved = dup(STDERR_FILENO);
-    const QString errPath = data.filePath("stderr");
-    const int file = open(errPath.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    dup2(file, STDERR_FILENO);
-    close(file);
+    StandardErrorFile errFile(data.filePath("stderr"));
     const QStringList problems = RunWindow("a.com\nb.com\nx.cn\nwww.example.com\n");
     const Text shown = ReadText(Control::KeywordBox);
-    std::fflush(stderr);
-    dup2(saved, STDERR_FILENO);
-    close(saved);
+    const QByteArray err = errFile.Restore();
     ticks.stop();
 
     QCOMPARE(problems, QStringList());
@@ -242,7 +257,6 @@ class WindowStoreTest : public QObject {
     QVERIFY(sinceTick.isValid());
     QVERIFY(!shown.empty());
     QVERIFY(ExtractionFinished);
-    const QByteArray err = ReadTestFile(errPath);
     QVERIFY2(err.startsWith("ruziduz: harvest store not used: postgresql://") &&
                  err.count('\n') == 1 && !err.contains(PostgresServer::kPassword),
              err);
