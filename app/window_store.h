@@ -5,8 +5,10 @@
 //
 // The store never stops the window: when it cannot be opened or a write
 // fails, one line on standard error says why, and the window goes on
-// without recording while the settings name that store. The store's path is
-// looked up at each run. Everything runs on the user-interface thread.
+// without recording while the settings name that store. A PostgreSQL
+// server that does not answer, at the open or when lost mid-run, is waited
+// for 2 s at most. The store's path is looked up at each run. Everything
+// runs on the user-interface thread.
 #ifndef RUZIDUZ_APP_WINDOW_STORE_H_
 #define RUZIDUZ_APP_WINDOW_STORE_H_
 

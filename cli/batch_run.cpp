@@ -96,11 +96,25 @@ class RunOutput {
         progress_(ProgressLine::Clock::now()),
         showProgress_(!options.quiet && IsTerminal(StandardStream::kError)) {
     counts_.domainsTotal = domains;
+    if (store_.recorder) {
+      store_.recorder->store().db().WatchReconnects(
+          [this](std::chrono::milliseconds waited, std::chrono::milliseconds bound) {
+            return StoreWaits(waited, bound);
+          });
+    }
     pending_ = writer_.Header();
     if (options.format == OutputFormat::kXlsx) {
       workbook_.emplace(destination.TemporaryPath(), options.unique);
     }
   }
+
+  // The store outlives the run: its wait is no longer shown once the run
+  // is over.
+  ~RunOutput() {
+    if (store_.recorder) store_.recorder->store().db().WatchReconnects(nullptr);
+  }
+  RunOutput(const RunOutput&) = delete;
+  RunOutput& operator=(const RunOutput&) = delete;
 
   // A page just read, before it waits for earlier ones: it counts now, as
   // the store counts it, and a failure is told at once, after the page's
@@ -157,9 +171,21 @@ class RunOutput {
     }
     if (store_.recorder && stored_) stored_ = store_.recorder->Due();
     if (!stored_) return false;
+    StoreBack();
     Waiting(domainsWaiting, waitingOn);
     counts_.retries = policy_.Retries();
     counts_.rate = policy_.Rate();
+    if (showProgress_) WriteStandardError(progress_.Redraw(counts_, ProgressLine::Clock::now()));
+    return true;
+  }
+
+  // While the store waits for its lost server, wherever the run stands:
+  // shows how long on the progress line; false once interrupted, so that
+  // the run stops waiting and ends with its resume line.
+  bool StoreWaits(std::chrono::milliseconds waited, std::chrono::milliseconds bound) {
+    if (Interrupted()) return false;
+    counts_.storeWaited = static_cast<long>(waited.count() / 1000);
+    counts_.storeBound = static_cast<long>(bound.count() / 1000);
     if (showProgress_) WriteStandardError(progress_.Redraw(counts_, ProgressLine::Clock::now()));
     return true;
   }
@@ -168,6 +194,8 @@ class RunOutput {
   // on 0 and 1. domainsWaiting is for the last progress line.
   int Finish(bool complete, std::size_t domainsWaiting, const Text* waitingOn) {
     Waiting(domainsWaiting, waitingOn);
+    // The last line still says so when the store was lost for good.
+    if (stored_) StoreBack();
     // A run whose every try met the same set-up fault is no run at all,
     // whether it stopped early or its list was too short to.
     if (!setupFault_ && complete) setupFault_ = policy_.SetupFaultSoFar();
@@ -204,6 +232,9 @@ class RunOutput {
   }
 
  private:
+  // Whatever waited for the store has it back.
+  void StoreBack() { counts_.storeWaited = counts_.storeBound = 0; }
+
   void Waiting(std::size_t domainsWaiting, const Text* waitingOn) {
     counts_.domainsWaiting = domainsWaiting;
     counts_.waitingOn = waitingOn ? DomainUtf8(*waitingOn) : std::string();
@@ -353,6 +384,10 @@ int JoinHarvest(const CliOptions& options, const ServiceHosts& hosts, const Fetc
   RankingPageReader reader(hosts.keywordHost);
   SharedHarvest shared(recorder, domains, hosts, options.jobs, options.timeoutSeconds, pool,
                        reader);
+  // A lost server is waited for, as long as the store waits, unless the
+  // user interrupts.
+  recorder.store().db().WatchReconnects(
+      [](std::chrono::milliseconds, std::chrono::milliseconds) { return !Interrupted(); });
   Status due;
   const bool complete = shared.Run(
       [&recorder, &due] {

@@ -25,7 +25,12 @@ std::string ProgressText(const RunCounts& counts, double elapsedSeconds) {
                 counts.retries);
   char pace[40] = "rate free";
   if (counts.rate > 0) std::snprintf(pace, sizeof pace, "rate %.1f/s", counts.rate);
-  return done + waitingOn + text + pace;
+  char store[60] = "";
+  if (counts.storeBound > 0) {
+    std::snprintf(store, sizeof store, "  store lost: waiting %ld s of %ld", counts.storeWaited,
+                  counts.storeBound);
+  }
+  return done + waitingOn + text + pace + store;
 }
 
 std::string ProgressLine::Redraw(const RunCounts& counts, Clock::time_point now) {

@@ -20,13 +20,18 @@ struct RunCounts {
   // The domain the waiting ones wait for (UTF-8), named after their count;
   // may be empty.
   std::string waitingOn = {};
+  // While the store waits for its lost server: whole seconds waited so far,
+  // and the most it waits; 0 when it does not wait.
+  long storeWaited = 0;
+  long storeBound = 0;
 };
 
 // "12/200 domains  3 waiting on hang.test  31 pages  402 keywords  1 failed
 // 3.2 s  9.7 pages/s  5 retries  rate 47.5/s" (one line, no line break;
 // "rate free" with no cap; "waiting" alone when none waits or the domain is
-// not known); the pages are those read without failure, as the store counts
-// them, and the pages a second are 0 before any time has passed.
+// not known), then "  store lost: waiting 12 s of 60" while the store waits
+// for its server; the pages are those read without failure, as the store
+// counts them, and the pages a second are 0 before any time has passed.
 std::string ProgressText(const RunCounts& counts, double elapsedSeconds);
 
 // Decides when to redraw: at most ten times a second, and always at the end.

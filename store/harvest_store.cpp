@@ -13,8 +13,6 @@
 namespace {
 
 constexpr int kBusyTimeoutMs = 10000;
-// How long a lost PostgreSQL server is waited for before the store fails.
-constexpr std::chrono::milliseconds kReconnectBound(60000);
 
 std::uint64_t Fnv1a(std::uint64_t hash, std::string_view bytes) {
   for (const char c : bytes) {
@@ -129,10 +127,12 @@ Result<std::unique_ptr<StoreDb>> OpenSqliteStore(const std::string& path,
 }  // namespace
 
 Result<std::unique_ptr<HarvestStore>> HarvestStore::Open(const std::string& name, Access access,
-                                                         std::chrono::milliseconds commitInterval) {
+                                                         std::chrono::milliseconds commitInterval,
+                                                         std::chrono::seconds connectTimeout) {
   const std::string shown = ShownStoreName(name);
-  Result<std::unique_ptr<StoreDb>> db =
-      IsPostgresName(name) ? OpenPostgresStore(name, access) : OpenSqliteStore(name, access);
+  Result<std::unique_ptr<StoreDb>> db = IsPostgresName(name)
+                                            ? OpenPostgresStore(name, access, connectTimeout)
+                                            : OpenSqliteStore(name, access);
   if (!db) return Fail(shown + ": " + db.reason());
   std::unique_ptr<HarvestStore> store(new HarvestStore(shown, std::move(*db), commitInterval));
   store->postgres_ = IsPostgresName(name);
@@ -309,7 +309,7 @@ Status HarvestStore::Commit() {
   if (batch_.empty()) return {};
   Status written = WriteBatch();
   // A server that restarts is waited for, and the batch written again whole.
-  if (!written && db_->Reconnected(kReconnectBound)) written = WriteBatch();
+  if (!written && db_->Reconnected()) written = WriteBatch();
   if (!written) return Broken(written.failure());
   batch_.clear();
   return {};
@@ -326,7 +326,7 @@ Status HarvestStore::EndRun(std::int64_t run, RunEnd end) {
       .Bind(3, end == RunEnd::kStopped ? 0 : 1)
       .Bind(4, end == RunEnd::kFinished ? 1 : 0);
   Status s = (*update)->Run();
-  if (!s && db_->Reconnected(kReconnectBound)) s = (*update)->Run();
+  if (!s && db_->Reconnected()) s = (*update)->Run();
   if (!s) return Broken(s.failure());
   return {};
 }

@@ -18,8 +18,10 @@
 // is there whole or not at all.
 //
 // On PostgreSQL a committed batch is as durable as the server makes it; a
-// connection lost while a batch is written is tried again for up to 60 s,
-// and the batch written then, so a server restart loses nothing.
+// connection lost while a batch is written is tried again for up to
+// kReconnectBound (60 s), and the batch written then, so a server restart
+// loses nothing. The wait tells the watch db().WatchReconnects installs,
+// which may end it sooner.
 //
 // Two programs may write one store at once: each waits up to the busy
 // time-out (10 s) for the other's batch, which holds the lock only while it
@@ -82,10 +84,12 @@ class HarvestStore {
   // program's database, corrupt, of a newer schema or out of reach; a
   // writer also fails on a role that may only read; kReadOnly and
   // kWriteExisting fail where no store is. commitInterval: the age of a
-  // batch's first page at which it is committed (0: every page at once).
+  // batch's first page at which it is committed (0: every page at once);
+  // connectTimeout: how long a server is waited for at the start.
   static Result<std::unique_ptr<HarvestStore>> Open(
       const std::string& name, Access access,
-      std::chrono::milliseconds commitInterval = std::chrono::milliseconds(250));
+      std::chrono::milliseconds commitInterval = std::chrono::milliseconds(250),
+      std::chrono::seconds connectTimeout = kConnectTimeout);
   // Commits what waits; a failure there is lost: call Commit first to learn it.
   ~HarvestStore();
 

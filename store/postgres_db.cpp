@@ -1,14 +1,17 @@
 #include "store/postgres_db.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <thread>
 
 namespace {
 
-// How long a statement waits for a lost server to come back.
-constexpr std::chrono::milliseconds kStatementReconnectBound(60000);
+// How often a wait for a lost server looks at its watch, and how long it
+// rests between tries that the server refused at once.
+constexpr std::chrono::milliseconds kWatchEvery(200);
 
 // PostgreSQL's type id of bytea (pg_type.h).
 constexpr Oid kByteaType = 17;
@@ -71,7 +74,7 @@ Result<bool> PostgresStatement::Step() {
     // the transaction's owner writes it again.
     const bool alone = PQtransactionStatus(db_->connection_.get()) == PQTRANS_IDLE;
     Status executed = Execute();
-    if (!executed && alone && db_->Reconnected(kStatementReconnectBound)) executed = Execute();
+    if (!executed && alone && db_->Reconnected()) executed = Execute();
     if (!executed) return executed.failure();
     row_ = -1;
   }
@@ -128,22 +131,30 @@ bool PostgresStatement::IsNull(int column) const {
 
 void PostgresDb::Finisher::operator()(pg_conn* connection) const { PQfinish(connection); }
 
-Result<std::unique_ptr<PostgresDb>> PostgresDb::Connect(const std::string& uri) {
+Result<std::unique_ptr<PostgresDb>> PostgresDb::Connect(const std::string& uri,
+                                                        std::chrono::seconds timeout) {
   // The URI is expanded in place of dbname; what it sets overrides the
-  // defaults before it. The session's settings travel as options so that a
-  // reconnection keeps them: notices stay off standard error, and the
-  // planner's JIT stays off, as it spends more compiling than our short
-  // queries over one run's rows take to answer.
-  const char* keys[] = {"connect_timeout", "application_name", "options", "dbname", nullptr};
-  const char* values[] = {"10", "ruziduz", "-c client_min_messages=warning -c jit=off", uri.c_str(),
-                          nullptr};
+  // defaults before it.
+  const std::string seconds = std::to_string(timeout.count());
+  const char* keys[] = {"connect_timeout", "application_name", "dbname", nullptr};
+  const char* values[] = {seconds.c_str(), "ruziduz", uri.c_str(), nullptr};
   pg_conn* raw = PQconnectdbParams(keys, values, 1);
   std::unique_ptr<PostgresDb> db(new PostgresDb(raw));
   if (!raw) return Fail("out of memory");
   if (PQstatus(raw) != CONNECTION_OK) return Fail(Trimmed(PQerrorMessage(raw)));
-  // Text goes both ways as UTF-8, as the store's text is; bytes go as bytea.
-  if (PQsetClientEncoding(raw, "UTF8") != 0) return Fail(Trimmed(PQerrorMessage(raw)));
+  if (Status set = db->SetUp(); !set) return set.failure();
   return db;
+}
+
+Status PostgresDb::SetUp() {
+  // Text goes both ways as UTF-8, as the store's text is; bytes go as bytea.
+  if (PQsetClientEncoding(connection_.get(), "UTF8") != 0) {
+    return Fail(Trimmed(PQerrorMessage(connection_.get())));
+  }
+  // Notices stay off standard error; the planner's JIT stays off, as it
+  // spends more compiling than our short queries over one run's rows take
+  // to answer.
+  return Exec("SET client_min_messages = warning; SET jit = off");
 }
 
 Status PostgresDb::Exec(const std::string& sql) {
@@ -170,15 +181,35 @@ bool PostgresDb::InTransaction() const {
   return status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
 }
 
-bool PostgresDb::Reconnected(std::chrono::milliseconds bound) {
+bool PostgresDb::Reconnected() {
   if (PQstatus(connection_.get()) != CONNECTION_BAD) return false;
-  const auto deadline = std::chrono::steady_clock::now() + bound;
-  for (;;) {
-    PQreset(connection_.get());
-    if (PQstatus(connection_.get()) == CONNECTION_OK) {
-      return PQsetClientEncoding(connection_.get(), "UTF8") == 0;
-    }
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point start = Clock::now();
+  const auto goOn = [this, start] {
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+    return waited < kReconnectBound && (!watch_ || watch_(waited, kReconnectBound));
+  };
+  while (goOn()) {
+    if (Reset(goOn)) return SetUp().ok();
+    std::this_thread::sleep_for(kWatchEvery);
   }
+  return false;
+}
+
+bool PostgresDb::Reset(const std::function<bool()>& goOn) {
+  // Made without blocking, so that a server that never answers (a network
+  // lost on the way) is waited for no longer than goOn allows.
+  pg_conn* connection = connection_.get();
+  if (PQresetStart(connection) == 0) return false;
+  // Before the first poll, libpq waits for the socket to take a write.
+  PostgresPollingStatusType state = PGRES_POLLING_WRITING;
+  while (state != PGRES_POLLING_OK) {
+    if (state == PGRES_POLLING_FAILED || !goOn()) return false;
+    pollfd ready{PQsocket(connection),
+                 static_cast<short>(state == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+    const int events = poll(&ready, 1, static_cast<int>(kWatchEvery.count()));
+    if (events < 0 && errno != EINTR) return false;
+    if (events > 0) state = PQresetPoll(connection);
+  }
+  return true;
 }

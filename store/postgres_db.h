@@ -5,8 +5,9 @@
 //
 // A statement's rows are read whole when it first steps, so that another
 // statement may run on the connection while the rows are read. A statement
-// outside a transaction whose connection was lost waits up to 60 s for the
-// server to come back, and is sent again.
+// outside a transaction whose connection was lost waits up to
+// kReconnectBound for the server to come back, and is sent again; the wait
+// tells the connection's watch as it goes, and the watch may end it.
 //
 // The name the store is opened by is a libpq connection URI
 // (postgresql://USER@HOST:PORT/DBNAME); the password may come from the URI,
@@ -18,6 +19,7 @@
 #define RUZIDUZ_STORE_POSTGRES_DB_H_
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -68,18 +70,21 @@ class PostgresStatement final : public StoreStatement {
 
 class PostgresDb final : public StoreDb {
  public:
-  // Connects to the database uri names, waiting at most 10 s unless the
-  // URI says otherwise. Fails with libpq's reason, which names the host
-  // and never the password.
-  static Result<std::unique_ptr<PostgresDb>> Connect(const std::string& uri);
+  // Connects to the database uri names, waiting at most timeout (libpq
+  // takes 2 s at least) unless the URI says otherwise. Fails with libpq's
+  // reason, which names the host and never the password.
+  static Result<std::unique_ptr<PostgresDb>> Connect(
+      const std::string& uri, std::chrono::seconds timeout = kConnectTimeout);
 
   Status Exec(const std::string& sql) override;
   Result<std::unique_ptr<StoreStatement>> Prepare(std::string_view sql) override;
   // BEGIN.
   Status BeginWrite() override;
   bool InTransaction() const override;
-  // Tries to connect again, every 200 ms until bound has passed.
-  bool Reconnected(std::chrono::milliseconds bound) override;
+  // Tries to connect again, every 200 ms, until kReconnectBound has passed
+  // or the watch says to stop.
+  bool Reconnected() override;
+  void WatchReconnects(ReconnectWatch watch) override { watch_ = std::move(watch); }
 
  private:
   friend class PostgresStatement;
@@ -87,8 +92,14 @@ class PostgresDb final : public StoreDb {
     void operator()(pg_conn* connection) const;
   };
   explicit PostgresDb(pg_conn* connection) : connection_(connection) {}
+  // Sets what every connection, new or made again, needs.
+  Status SetUp();
+  // One try to make the lost connection again; false when it failed, or
+  // when goOn, asked as the try goes on, says to stop.
+  bool Reset(const std::function<bool()>& goOn);
 
   std::unique_ptr<pg_conn, Finisher> connection_;
+  ReconnectWatch watch_;
 };
 
 // The SQL with ?N parameters written $N, as PostgreSQL takes them; also

@@ -6,8 +6,9 @@
 // Connects to a PostgreSQL store, checks that its tables are ours, and
 // brings them up to date when they are to be written.
 Result<std::unique_ptr<StoreDb>> OpenPostgresStore(const std::string& uri,
-                                                   HarvestStore::Access access) {
-  Result<std::unique_ptr<PostgresDb>> db = PostgresDb::Connect(uri);
+                                                   HarvestStore::Access access,
+                                                   std::chrono::seconds connectTimeout) {
+  Result<std::unique_ptr<PostgresDb>> db = PostgresDb::Connect(uri, connectTimeout);
   if (!db) return db.failure();
   Result<std::int64_t> version = PostgresStoreVersion(**db);
   if (!version) return version.failure();

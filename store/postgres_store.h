@@ -6,6 +6,7 @@
 #ifndef RUZIDUZ_STORE_POSTGRES_STORE_H_
 #define RUZIDUZ_STORE_POSTGRES_STORE_H_
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -13,9 +14,11 @@
 #include "store/harvest_store.h"
 #include "store/store_db.h"
 
-// Fails with libpq's reason (which names the host, never the password), or
-// with why the database is not a store this program may use as access asks.
+// Waits at most connectTimeout for the server. Fails with libpq's reason
+// (which names the host, never the password), or with why the database is
+// not a store this program may use as access asks.
 Result<std::unique_ptr<StoreDb>> OpenPostgresStore(const std::string& uri,
-                                                   HarvestStore::Access access);
+                                                   HarvestStore::Access access,
+                                                   std::chrono::seconds connectTimeout);
 
 #endif  // RUZIDUZ_STORE_POSTGRES_STORE_H_

@@ -20,6 +20,18 @@
 
 #include "base/result.h"
 
+// How long a store on a server waits for it to answer a new connection.
+inline constexpr std::chrono::seconds kConnectTimeout(10);
+// How long a store waits for its lost server to come back before it fails.
+inline constexpr std::chrono::milliseconds kReconnectBound(60000);
+
+// Told, at least every 200 ms while a lost server is waited for, how long
+// it has been waited for so far and for how long it will be; gives false
+// to stop waiting at once (the run was interrupted, or its owner waits
+// less), and the store then fails as after the bound.
+using ReconnectWatch =
+    std::function<bool(std::chrono::milliseconds waited, std::chrono::milliseconds bound)>;
+
 class StoreStatement {
  public:
   virtual ~StoreStatement() = default;
@@ -57,9 +69,12 @@ class StoreDb {
   virtual Status BeginWrite() = 0;
   virtual bool InTransaction() const = 0;
   // After a failed statement: true when the connection had been lost and
-  // is back within bound (the server restarted). An SQLite file is never
-  // lost: false.
-  virtual bool Reconnected(std::chrono::milliseconds) { return false; }
+  // is back within kReconnectBound (the server restarted) and the watch
+  // let it wait. An SQLite file is never lost: false.
+  virtual bool Reconnected() { return false; }
+  // Installs what is told while a lost connection is waited for; none by
+  // default. An SQLite file is never waited for.
+  virtual void WatchReconnects(ReconnectWatch) {}
 
   // The first column of the first row of sql as a number; fails when sql
   // gives no row.

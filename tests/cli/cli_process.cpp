@@ -95,7 +95,7 @@ CliProcess::CliProcess(const CliCall& call) : input_(call.input) {
   // command, not a copy of this program.
   int in[2], out[2], err[2], exec[2];
   if (pipe2(in, O_CLOEXEC) != 0 || !MakeOutputChannel(call.outputToTerminal, out) ||
-      pipe2(err, O_CLOEXEC) != 0 || pipe2(exec, O_CLOEXEC) != 0) {
+      !MakeOutputChannel(call.errorToTerminal, err) || pipe2(exec, O_CLOEXEC) != 0) {
     throw std::runtime_error("cannot make pipes for ruziduz-cli");
   }
   rlimit limit{};
@@ -144,30 +144,28 @@ CliProcess::~CliProcess() {
 
 void CliProcess::Signal(int signal) { kill(pid_, signal); }
 
-CliResult CliProcess::Wait() {
-  CliResult result;
+bool CliProcess::Pump(const std::function<bool()>& done) {
   const auto deadline = std::chrono::steady_clock::now() + kDeadline;
-  std::size_t written = 0;
   if (input_.empty()) CloseFd(stdinFd_);
-  while (stdoutFd_ >= 0 || stderrFd_ >= 0) {
+  while ((stdoutFd_ >= 0 || stderrFd_ >= 0) && !done()) {
     const auto left = deadline - std::chrono::steady_clock::now();
-    if (left <= std::chrono::milliseconds(0)) break;
+    if (left <= std::chrono::milliseconds(0)) return false;
     pollfd fds[3] = {{stdinFd_, POLLOUT, 0}, {stdoutFd_, POLLIN, 0}, {stderrFd_, POLLIN, 0}};
     const int ms = std::min<int>(
         kSampleMs, std::chrono::duration_cast<std::chrono::milliseconds>(left).count());
-    result.peakRssKb = std::max(result.peakRssKb, PeakRssKb(pid_));
-    if (poll(fds, 3, ms) < 0 && errno != EINTR) break;
+    result_.peakRssKb = std::max(result_.peakRssKb, PeakRssKb(pid_));
+    if (poll(fds, 3, ms) < 0 && errno != EINTR) return false;
     if (fds[0].revents) {
-      const ssize_t n = write(stdinFd_, input_.data() + written, input_.size() - written);
-      if (n > 0) written += static_cast<std::size_t>(n);
-      if (n < 0 || written == input_.size()) CloseFd(stdinFd_);
+      const ssize_t n = write(stdinFd_, input_.data() + written_, input_.size() - written_);
+      if (n > 0) written_ += static_cast<std::size_t>(n);
+      if (n < 0 || written_ == input_.size()) CloseFd(stdinFd_);
     }
     const struct {
       int& fd;
       std::string& into;
       short events;
-    } readers[] = {{stdoutFd_, result.out, fds[1].revents},
-                   {stderrFd_, result.err, fds[2].revents}};
+    } readers[] = {{stdoutFd_, result_.out, fds[1].revents},
+                   {stderrFd_, result_.err, fds[2].revents}};
     for (const auto& r : readers) {
       if (!r.events) continue;
       char buffer[65536];
@@ -179,16 +177,31 @@ CliResult CliProcess::Wait() {
       }
     }
   }
+  return true;
+}
+
+bool CliProcess::AwaitError(const std::string& text, std::size_t from, std::size_t* at) {
+  std::size_t found = std::string::npos;
+  Pump([&] {
+    found = result_.err.size() > from ? result_.err.find(text, from) : std::string::npos;
+    return found != std::string::npos;
+  });
+  if (at) *at = found;
+  return found != std::string::npos;
+}
+
+CliResult CliProcess::Wait() {
+  const bool inTime = Pump([] { return false; });
   CloseFd(stdinFd_);
-  if (stdoutFd_ >= 0 || stderrFd_ >= 0) kill(pid_, SIGKILL);  // out of time
+  if (!inTime) kill(pid_, SIGKILL);
   int status = 0;
   while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
   }
-  const bool killedForTime = stdoutFd_ >= 0 || stderrFd_ >= 0;
   pid_ = -1;
   CloseFd(stdoutFd_);
   CloseFd(stderrFd_);
-  if (killedForTime) return result;
+  CliResult result = std::move(result_);
+  if (!inTime) return result;
   result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
 }

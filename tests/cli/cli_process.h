@@ -9,6 +9,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -28,6 +29,9 @@ struct CliCall {
   // Standard output is a pseudo-terminal, in raw mode so that the bytes come
   // back as written (no LF turned into CR LF), instead of a pipe.
   bool outputToTerminal = false;
+  // Standard error is a raw pseudo-terminal, so that the command draws its
+  // progress line there.
+  bool errorToTerminal = false;
 };
 
 struct CliResult {
@@ -47,13 +51,26 @@ class CliProcess {
   CliProcess& operator=(const CliProcess&) = delete;
 
   void Signal(int signal);
+  // Feeds the input and collects the output until standard error, from
+  // `from` on, holds text (true), or the child ends or 60 s more pass
+  // (false).
+  // Gives where text was found in *at when given; Wait gives all the bytes.
+  bool AwaitError(const std::string& text, std::size_t from = 0, std::size_t* at = nullptr);
+  // What standard error held so far.
+  const std::string& ErrorSoFar() const { return result_.err; }
   // Feeds the input, collects the output and waits for the end.
   CliResult Wait();
 
  private:
+  // Feeds and collects until the channels close, until done gives true,
+  // or for 60 s; false when time ran out.
+  bool Pump(const std::function<bool()>& done);
+
   pid_t pid_ = -1;
   int stdinFd_ = -1, stdoutFd_ = -1, stderrFd_ = -1;
   std::string input_;
+  std::size_t written_ = 0;
+  CliResult result_;
 };
 
 CliResult RunCli(const CliCall& call);

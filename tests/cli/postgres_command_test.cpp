@@ -2,8 +2,14 @@
 // every query subcommand and form gives the bytes an SQLite file holding the
 // same harvests gives, a resume goes on from either, and the faults a team
 // meets (a server out of reach, a wrong password, a newer schema, a role
-// that may only read) each end with exit 2 and never show a password.
+// that may only read) each end with exit 2 and never show a password; a
+// server lost mid-run is waited for on the progress line.
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "store/harvest_store.h"
 #include "tests/cli/command_fixture.h"
@@ -184,6 +190,73 @@ TEST_F(PostgresCommandTest, TheResumeLineHoldsNoPasswordAndLibpqFindsIt) {
   const CliResult resumed = RunCli(resume);
   EXPECT_EQ(resumed.exitCode, 1) << resumed.err;
   EXPECT_EQ(resumed.out, failed.out);
+}
+
+// The server stopped mid-run, standard error a terminal: the progress line
+// goes on being redrawn and says the run waits for its store. The server
+// back, the run ends with the bytes of an undisturbed one; interrupted while
+// it waits, it stops at once with its resume line, and the resume gives
+// those bytes from what was committed.
+TEST_F(PostgresCommandTest, AServerLostMidRunIsWaitedForOnTheProgressLine) {
+  // Answers that take a while, so that the server goes away mid-run.
+  SampleService::Options slowly;
+  slowly.delayMs = 100;
+  slowly.threads = 4;
+  SampleService slow(slowly);
+  std::vector<std::string> domains;
+  for (int i = 0; i < 60; ++i) domains.push_back("d" + std::to_string(i) + ".com");
+  const std::string list = WriteFile("list.txt", Lines(domains));
+  const std::string expected = ExpectedOutput(domains, OutputFormat::kTsv, false);
+  for (const bool interrupt : {false, true}) {
+    SCOPED_TRACE(interrupt ? "interrupted while it waits" : "the server back");
+    const std::string database = NewTestDatabase();
+    const std::string store = TestPostgresServer().Uri(database);
+    CliCall call = Call({"--tsv", "-j", "2", "--db", store, list});
+    call.environment["http_proxy"] = slow.proxyUrl();
+    call.errorToTerminal = true;
+    CliProcess run(call);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const std::string pagesSql = "SELECT position || '/' || page FROM pages";
+    while (TestPostgresServer().Column(database, pagesSql).empty() &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const std::vector<std::string> committed = TestPostgresServer().Column(database, pagesSql);
+    ASSERT_FALSE(committed.empty());
+    ASSERT_TRUE(TestPostgresServer().Stop());
+    std::size_t first = 0;
+    EXPECT_TRUE(run.AwaitError("  store lost: waiting 0 s of 60", 0, &first));
+    // Still redrawn a second later.
+    EXPECT_TRUE(run.AwaitError("  store lost: waiting 1 s of 60", first));
+    if (interrupt) run.Signal(SIGINT);
+    ASSERT_TRUE(TestPostgresServer().Start());
+    const CliResult ended = run.Wait();
+    EXPECT_EQ(ended.err.find(PostgresServer::kPassword), std::string::npos) << ended.err;
+    if (!interrupt) {
+      EXPECT_EQ(ended.exitCode, 0) << ended.err;
+      EXPECT_EQ(ended.out, expected);
+      // The last line no longer waits.
+      const std::size_t last = ended.err.rfind('\r');
+      EXPECT_EQ(ended.err.find("store lost", last), std::string::npos) << ended.err.substr(last);
+      EXPECT_EQ(Run({"show", "1", "--tsv", "--db", store}).out, expected);
+      continue;
+    }
+    EXPECT_EQ(ended.exitCode, 130) << ended.err;
+    EXPECT_NE(ended.err.find("resume with: ruziduz-cli --resume --tsv -j 2 --db " +
+                             TestPostgresServer().Uri(database, false)),
+              std::string::npos)
+        << ended.err;
+    // Nothing committed before the server went was lost.
+    const std::vector<std::string> kept = TestPostgresServer().Column(database, pagesSql);
+    for (const std::string& page : committed) {
+      EXPECT_NE(std::find(kept.begin(), kept.end(), page), kept.end()) << page;
+    }
+    CliCall resume = Call({"--resume", "--tsv", "-q", "--db", store, list});
+    resume.environment["http_proxy"] = slow.proxyUrl();
+    const CliResult resumed = RunCli(resume);
+    EXPECT_EQ(resumed.exitCode, 0) << resumed.err;
+    EXPECT_EQ(resumed.out, expected);
+  }
 }
 
 }  // namespace

@@ -35,6 +35,16 @@ TEST(ProgressText, NamesEachCount) {
        3.2,
        "12/200 domains  0 waiting  31 pages  402 keywords  1 failed  3.2 s  9.7 pages/s  "
        "5 retries  rate free"},
+      {"the store waits for its server",
+       {12, 200, 31, 402, 1, 0, 5, 0, "", 12, 60},
+       3.2,
+       "12/200 domains  0 waiting  31 pages  402 keywords  1 failed  3.2 s  9.7 pages/s  "
+       "5 retries  rate free  store lost: waiting 12 s of 60"},
+      {"the store's first moment of waiting",
+       {12, 200, 31, 402, 1, 0, 5, 0, "", 0, 60},
+       3.2,
+       "12/200 domains  0 waiting  31 pages  402 keywords  1 failed  3.2 s  9.7 pages/s  "
+       "5 retries  rate free  store lost: waiting 0 s of 60"},
   };
   for (const auto& c : cases) EXPECT_EQ(ProgressText(c.counts, c.seconds), c.text) << c.name;
 }

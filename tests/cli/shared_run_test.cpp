@@ -3,11 +3,15 @@
 // three programs give the bytes of one alone and ask for each page once;
 // one of them killed with SIGKILL leaves its claims to the others once their
 // lease runs out, and only those domains are asked for twice; a server
-// restarted mid-run loses nothing.
+// restarted mid-run loses nothing; two shared runs at once in one database
+// keep to their own domains.
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <map>
+#include <memory>
 #include <set>
 #include <thread>
 
@@ -157,6 +161,85 @@ TEST_F(SharedRunTest, AServerRestartedMidRunLosesNothing) {
   EXPECT_EQ(started.out, ExpectedOutput(domains_, OutputFormat::kTsv, false));
   const CliResult shown = Run({"show", "1", "--tsv", "--db", store});
   EXPECT_EQ(shown.out, started.out);
+}
+
+// The run id a starter names on standard error ("shared run N; join
+// with: ..."), once it has; 0 when it never does.
+int SharedRunId(CliProcess& starter) {
+  std::size_t at = 0;
+  if (!starter.AwaitError("; join with: ", 0, &at)) return 0;
+  const std::string& err = starter.ErrorSoFar();
+  const std::size_t number = err.rfind(' ', at);
+  return std::atoi(err.c_str() + number + 1);
+}
+
+TEST_F(SharedRunTest, TwoSharedRunsAtOnceKeepToTheirOwnDomains) {
+  std::vector<std::string> others;
+  for (int i = 0; i < 30; ++i) others.push_back("e" + std::to_string(i) + ".org");
+  const std::string otherList = WriteFile("others.txt", Lines(others));
+  const struct {
+    const char* name;
+    std::vector<std::string> lists[2];
+  } cases[] = {
+      {"different lists", {domains_, others}},
+      {"the same list", {domains_, domains_}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::size_t before = slow_->Requests().size();
+    // Both start at once on a database with no store in it yet.
+    const std::string database = NewTestDatabase();
+    const std::string store = TestPostgresServer().Uri(database);
+    std::unique_ptr<CliProcess> starters[2];
+    for (int i = 0; i < 2; ++i) {
+      const std::string list = c.lists[i] == others ? otherList : list_;
+      starters[i] = std::make_unique<CliProcess>(
+          SlowCall({"--share", "--tsv", "-q", "-j", "2", "--db", store, list}));
+    }
+    std::unique_ptr<CliProcess> joiners[2];
+    std::string runs[2];
+    for (int i = 0; i < 2; ++i) {
+      runs[i] = std::to_string(SharedRunId(*starters[i]));
+      ASSERT_NE(runs[i], "0");
+      joiners[i] =
+          std::make_unique<CliProcess>(SlowCall({"join", runs[i], "-j", "2", "-q", "--db", store}));
+    }
+    std::map<std::string, int> expectedAsks;
+    for (int i = 0; i < 2; ++i) {
+      const CliResult started = starters[i]->Wait();
+      const CliResult joined = joiners[i]->Wait();
+      EXPECT_EQ(started.exitCode, 0) << started.err;
+      EXPECT_EQ(joined.exitCode, 0) << joined.err;
+      const std::string expected = ExpectedOutput(c.lists[i], OutputFormat::kTsv, false);
+      EXPECT_EQ(started.out, expected) << "run " << runs[i];
+      EXPECT_EQ(Run({"show", runs[i], "--tsv", "--db", store}).out, expected) << "run " << runs[i];
+      for (const std::string& domain : c.lists[i]) ++expectedAsks[domain];
+    }
+    // No program held a claim in both runs: a joiner kept to its own run.
+    const std::string holders = "SELECT DISTINCT holder FROM run_claims WHERE run = ";
+    const std::vector<std::string> held[2] = {
+        TestPostgresServer().Column(database, holders + runs[0]),
+        TestPostgresServer().Column(database, holders + runs[1])};
+    for (const std::string& holder : held[1]) {
+      EXPECT_EQ(std::count(held[0].begin(), held[0].end(), holder), 0) << holder;
+    }
+    // Shared indeed: each run's starter and joiner both held claims.
+    EXPECT_GE(held[0].size(), 2u);
+    EXPECT_GE(held[1].size(), 2u);
+    // Each run asked for each page of its list once.
+    std::map<std::string, std::set<int>> asks;  // domain: the counts of its pages' requests
+    std::map<std::string, int> targets;
+    const std::vector<LoggedRequest> requests = slow_->Requests();
+    for (std::size_t i = before; i < requests.size(); ++i) ++targets[requests[i].target];
+    for (const auto& [target, count] : targets) {
+      const std::size_t start = target.find("/baidu/") + 7;
+      asks[target.substr(start, target.find('/', start) - start)].insert(count);
+    }
+    for (const auto& [domain, counts] : asks) {
+      EXPECT_EQ(counts, std::set<int>{expectedAsks[domain]}) << domain;
+    }
+    EXPECT_EQ(asks.size(), expectedAsks.size());
+  }
 }
 
 TEST_F(SharedRunTest, ShareAndJoinRefuseWhatCannotWork) {

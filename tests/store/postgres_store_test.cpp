@@ -2,6 +2,7 @@
 // as an SQLite file holding the same harvests, its schema made and brought
 // up from every earlier version, databases that are not ours refused as
 // they were, logins and roles, and a server restart in the middle of a run.
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -256,6 +257,35 @@ TEST_F(PostgresStoreTest, ARestartedServerLosesNoPage) {
   ASSERT_TRUE(harvests) << harvests.reason();
   ASSERT_EQ(harvests->size(), 2u);
   EXPECT_TRUE((*harvests)[0].complete && (*harvests)[1].complete);
+}
+
+// The wait for a lost server tells its watch how long it has waited, of
+// kReconnectBound, as it goes; a watch that ends it fails the store
+// as the bound does, and what was committed before stays.
+TEST_F(PostgresStoreTest, AWaitForALostServerIsToldAndMayBeEnded) {
+  const std::string database = NewTestDatabase();
+  std::unique_ptr<HarvestStore> store = Opened(TestPostgresServer().Uri(database));
+  ASSERT_TRUE(store);
+  Result<std::int64_t> run = store->BeginRun({kProgramCli, {}, {"a.com", "b.com"}, ""});
+  ASSERT_TRUE(run);
+  ASSERT_TRUE(store->RecordPage(*run, 0, Page("a.com", 1, {"k1"}, 0), 200));
+  std::vector<std::chrono::milliseconds> told;
+  store->db().WatchReconnects(
+      [&told](std::chrono::milliseconds waited, std::chrono::milliseconds bound) {
+        EXPECT_EQ(bound, kReconnectBound);
+        told.push_back(waited);
+        return waited < std::chrono::milliseconds(1000);
+      });
+  ASSERT_TRUE(TestPostgresServer().Stop());
+  const Status recorded = store->RecordPage(*run, 1, Page("b.com", 1, {"k2"}, 0), 200);
+  ASSERT_TRUE(TestPostgresServer().Start());
+  EXPECT_FALSE(recorded);
+  EXPECT_FALSE(store->Commit());
+  ASSERT_GE(told.size(), 2u);
+  EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+  EXPECT_GE(told.back(), std::chrono::milliseconds(1000));
+  EXPECT_EQ(TestPostgresServer().Column(database, "SELECT position FROM pages"),
+            std::vector<std::string>{"0"});
 }
 
 TEST(ShownStoreName, NeverHoldsAPassword) {
