@@ -22,7 +22,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from servers import Postgres  # noqa: E402
-from store_bench import Service, run, write_list  # noqa: E402
+from store_bench import Service, run, time_queries, write_list  # noqa: E402
 
 
 def main():
@@ -50,18 +50,7 @@ def main():
             print(f"  {name:12} {wall:7.2f} s  {wall / none:5.2f}x"
                   + ("  (goal: at most 1.2x)" if name == "postgres" else ""))
 
-        large = os.path.join(work, "10000.txt")
-        write_list(large, 10000)
-        uri = server.database("queries")
-        for _ in range(2):
-            run(cli, ["-q", "-j", "8", "--db", uri, large], service, work)
-        changes = run(cli, ["changes", "--db", uri, "--tsv"], service, work)
-        competitors = [f"store-bench-{i}.com" for i in range(1, 10)]
-        gap = run(cli, ["gap", "--db", uri, "--tsv", "store-bench-0.com"] + competitors,
-                  service, work)
-        print("PostgreSQL queries over two runs of 10,000 domains")
-        print(f"  changes      {changes:7.2f} s (goal: under 1 s)")
-        print(f"  gap          {gap:7.2f} s, one domain against nine (goal: under 1 s)")
+        time_queries(cli, server.database("queries"), service, work, "PostgreSQL queries")
 
 
 if __name__ == "__main__":

@@ -91,10 +91,27 @@ class LogCounts:
     clients: dict = field(default_factory=dict)
 
 
-class LimitingService:
+class _Servers:
+    """Processes started in a folder of their own; leaving stops them (the
+    last started first) and removes the folder."""
+
+    def __init__(self, prefix):
+        self.folder = tempfile.mkdtemp(prefix=prefix)
+        self.processes = []
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exception):
+        for process in reversed(self.processes):
+            process.terminate()
+            process.wait()
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
+class LimitingService(_Servers):
     def __init__(self, build, domains):
-        self.folder = tempfile.mkdtemp(prefix="ruziduz-limited-")
-        self.process = None
+        super().__init__("ruziduz-limited-")
         self.offset = 0
         try:
             self.domains_file = os.path.join(self.folder, "domains.txt")
@@ -109,8 +126,8 @@ class LimitingService:
             conf = os.path.join(self.folder, "nginx.conf")
             with open(conf, "w") as f:
                 f.write(self._conf())
-            self.process = subprocess.Popen(["/usr/sbin/nginx", "-c", conf, "-e",
-                                             self.folder + "/error.log"])
+            self.processes.append(subprocess.Popen(["/usr/sbin/nginx", "-c", conf, "-e",
+                                                    self.folder + "/error.log"]))
             wait_listening(self.limited)
             wait_listening(self.unlimited)
         except BaseException:
@@ -171,20 +188,10 @@ http {{
             self.offset = f.tell()
         return counts
 
-    def __enter__(self):
-        return self
 
-    def __exit__(self, *exception):
-        if self.process:
-            self.process.terminate()
-            self.process.wait()
-        shutil.rmtree(self.folder, ignore_errors=True)
-
-
-class Proxies:
+class Proxies(_Servers):
     def __init__(self, addresses=PROXY_ADDRESSES):
-        self.folder = tempfile.mkdtemp(prefix="ruziduz-proxies-")
-        self.processes = []
+        super().__init__("ruziduz-proxies-")
         self.urls = []
         try:
             user = "User root\nGroup root\n" if os.geteuid() == 0 else ""
@@ -209,22 +216,12 @@ class Proxies:
             f.write("".join(u + "\n" for u in (self.urls if urls is None else urls)))
         return path
 
-    def __enter__(self):
-        return self
 
-    def __exit__(self, *exception):
-        for process in self.processes:
-            process.terminate()
-            process.wait()
-        shutil.rmtree(self.folder, ignore_errors=True)
-
-
-class Postgres:
+class Postgres(_Servers):
     PASSWORD = "bench-pw"
 
     def __init__(self):
-        self.folder = tempfile.mkdtemp(prefix="ruziduz-pg-bench-")
-        self.server = None
+        super().__init__("ruziduz-pg-bench-")
         self.user = None
         try:
             if os.getuid() == 0:
@@ -239,10 +236,10 @@ class Postgres:
                       "--pwfile", self.folder + "/pw", "--auth=scram-sha-256",
                       "--encoding=UTF8", "--locale=C", "--no-sync"])
             self.port = free_port()
-            self.server = subprocess.Popen(
+            self.processes.append(subprocess.Popen(
                 [POSTGRES_BIN + "/postgres", "-D", self.folder + "/data", "-p", str(self.port),
                  "-k", self.folder, "-c", "listen_addresses=127.0.0.1"],
-                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, preexec_fn=self.become)
+                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, preexec_fn=self.become))
             os.environ["PGPASSWORD"] = self.PASSWORD
             for _ in range(300):
                 if subprocess.run([POSTGRES_BIN + "/pg_isready", "-h", "127.0.0.1", "-p",
@@ -271,12 +268,3 @@ class Postgres:
         subprocess.run(["psql", "-h", "127.0.0.1", "-p", str(self.port), "-U", "bench", "-d",
                         "postgres", "-q", "-c", f"CREATE DATABASE {name}"], check=True)
         return f"postgresql://bench@127.0.0.1:{self.port}/{name}"
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exception):
-        if self.server:
-            self.server.terminate()
-            self.server.wait()
-        shutil.rmtree(self.folder, ignore_errors=True)
