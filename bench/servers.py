@@ -60,10 +60,12 @@ def cli_env(folder, **extra):
 
 
 def run_cli(build, args, folder):
-    """Runs ruziduz-cli to its end; gives its wall time and what it wrote."""
+    """Runs ruziduz-cli to its end; gives its wall time and what it wrote.
+    One that runs past ten minutes is stuck: it is killed and the benchmark
+    stops (subprocess.TimeoutExpired)."""
     start = time.monotonic()
     done = subprocess.run([os.path.join(build, "bin/ruziduz-cli"), *args], env=cli_env(folder),
-                          capture_output=True, check=False)
+                          capture_output=True, check=False, timeout=600)
     return time.monotonic() - start, done
 
 

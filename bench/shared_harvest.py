@@ -20,10 +20,11 @@ PostgreSQL 15 server of the benchmark's own holds the shared runs.
 Both count against the same floor, pages / 3L. Refused requests (429) and
 pages answered (200) are counted in nginx's log; a page answered twice, or a
 missing one, shows as answered != pages. A round counts only when every
-program exited 0 and the output equals the reference's bytes. The two runs
-are taken in turn, ROUNDS times; each figure is given as the median and the
-worst. For the shared run, each address's first and last request (seconds
-after the start) show how long the joiners took to start and to finish.
+program exited 0, every page was answered once and the output equals the
+reference's bytes. The two runs are taken in turn, ROUNDS times; each figure
+is given as the median and the worst of the rounds that count. Each
+address's first and last request (seconds after the start) show how long
+the joiners took to start, and how evenly the programs finished.
 
 Goal: the shared run at most 1.25x the floor.
 
@@ -46,6 +47,8 @@ DOMAINS = 900
 JOBS = 8
 ROUNDS = 3
 GOAL = 1.25
+# A run that takes longer is stuck: the floor is under 20 s.
+DEADLINE = 300
 
 
 class Round:
@@ -96,7 +99,14 @@ def shared_round(build, folder, service, proxies, server, index, reference):
         with open(log, "wb") as err:
             joiners.append(subprocess.Popen([cli, *join[1:], "--proxy-list", lst, *fetch],
                                             env=env, stdout=subprocess.DEVNULL, stderr=err))
-    codes = [starter.wait()] + [j.wait() for j in joiners]
+    codes = []
+    for program in [starter] + joiners:
+        try:
+            codes.append(program.wait(timeout=max(0, start + DEADLINE - time.monotonic())))
+        except subprocess.TimeoutExpired:
+            for p in [starter] + joiners:
+                p.kill()
+            sys.exit(f"the shared run did not end within {DEADLINE} s")
     seconds = time.monotonic() - start
     drainer.join()
     starter.stderr.close()
@@ -120,12 +130,16 @@ def proxies_round(build, folder, service, proxy_list, reference):
 
 
 def summary(name, rounds, pages, floor):
-    ratios = sorted(r.seconds / floor for r in rounds)
-    refused = sorted(r.counts.refused for r in rounds)
-    whole = sum(r.whole(pages) for r in rounds)
+    """The median and worst of the rounds that count: a fast round that lost
+    or repeated pages is no result."""
+    whole = [r for r in rounds if r.whole(pages)]
+    if not whole:
+        return f"{name:24} no round of {len(rounds)} counts"
+    ratios = sorted(r.seconds / floor for r in whole)
+    refused = sorted(r.counts.refused for r in whole)
     return (f"{name:24} {statistics.median(ratios):6.2f}x {ratios[-1]:6.2f}x "
-            f"{statistics.median(refused):7.0f} {refused[-1]:7} "
-            f"{whole}/{len(rounds)} whole")
+            f"{statistics.median(refused):7.0f} {refused[-1]:7}  "
+            f"{len(whole)} of {len(rounds)} rounds count")
 
 
 def main():
