@@ -16,114 +16,41 @@ service with no delay.
 Usage: postgres_store_bench.py BUILD_DIR
 """
 import os
-import pwd
-import shutil
-import socket
 import statistics
-import subprocess
 import sys
 import tempfile
-import time
 
-sys.path.insert(0, os.path.dirname(__file__))
-from store_bench import Service, run, write_list  # noqa: E402
-
-BIN = "/usr/lib/postgresql/15/bin"
-PASSWORD = "bench-pw"
-
-
-class Postgres:
-    """A throw-away server; the password travels in PGPASSWORD only."""
-
-    def __init__(self):
-        self.folder = tempfile.mkdtemp(prefix="ruziduz-pg-bench-")
-        self.user = None
-        if os.getuid() == 0:
-            entry = pwd.getpwnam("postgres")
-            self.user = (entry.pw_uid, entry.pw_gid)
-            os.chown(self.folder, *self.user)
-        with open(os.path.join(self.folder, "pw"), "w") as f:
-            f.write(PASSWORD + "\n")
-        if self.user:
-            os.chown(os.path.join(self.folder, "pw"), *self.user)
-        self.run([BIN + "/initdb", "-D", self.folder + "/data", "-U", "bench", "--pwfile",
-                  self.folder + "/pw", "--auth=scram-sha-256", "--encoding=UTF8",
-                  "--locale=C", "--no-sync"])
-        with socket.socket() as s:
-            s.bind(("127.0.0.1", 0))
-            self.port = s.getsockname()[1]
-        self.server = subprocess.Popen(
-            [BIN + "/postgres", "-D", self.folder + "/data", "-p", str(self.port), "-k",
-             self.folder, "-c", "listen_addresses=127.0.0.1"],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, preexec_fn=self.become)
-        os.environ["PGPASSWORD"] = PASSWORD
-        for _ in range(300):
-            if subprocess.run([BIN + "/pg_isready", "-h", "127.0.0.1", "-p", str(self.port)],
-                              stdout=subprocess.DEVNULL).returncode == 0:
-                return
-            time.sleep(0.1)
-        sys.exit("the PostgreSQL server did not start")
-
-    def become(self):
-        if self.user:
-            os.setgid(self.user[1])
-            os.setuid(self.user[0])
-
-    def run(self, args):
-        subprocess.run(args, check=True, stdout=subprocess.DEVNULL, preexec_fn=self.become)
-
-    def database(self, name):
-        subprocess.run(["psql", "-h", "127.0.0.1", "-p", str(self.port), "-U", "bench", "-d",
-                        "postgres", "-q", "-c", f"CREATE DATABASE {name}"], check=True)
-        return f"postgresql://bench@127.0.0.1:{self.port}/{name}"
-
-    def stop(self):
-        self.server.terminate()
-        self.server.wait()
-        shutil.rmtree(self.folder, ignore_errors=True)
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from servers import Postgres  # noqa: E402
+from store_bench import Service, run, time_queries, write_list  # noqa: E402
 
 
 def main():
-    if not os.path.exists(BIN + "/postgres"):
+    if not Postgres.installed():
         print("skipped: no PostgreSQL 15 server (Debian: postgresql)")
         return
     build = sys.argv[1]
     cli = os.path.join(build, "bin/ruziduz-cli")
-    server = Postgres()
-    try:
-        with tempfile.TemporaryDirectory() as work, Service(build) as service:
-            small = os.path.join(work, "2000.txt")
-            write_list(small, 2000)
-            walls = {"none": [], "sqlite": [], "postgres": []}
-            for i in range(3):
-                walls["none"].append(run(cli, ["-q", "-j", "8", "--no-db", small], service, work))
-                db = os.path.join(work, f"overhead-{i}.db")
-                walls["sqlite"].append(run(cli, ["-q", "-j", "8", "--db", db, small], service, work))
-                uri = server.database(f"overhead{i}")
-                walls["postgres"].append(
-                    run(cli, ["-q", "-j", "8", "--db", uri, small], service, work))
-            none = statistics.median(walls["none"])
-            print("harvest store, 2,000 domains at -j 8, no delay (median of 3)")
-            print(f"  --no-db      {none:7.2f} s")
-            for name in ("sqlite", "postgres"):
-                wall = statistics.median(walls[name])
-                print(f"  {name:12} {wall:7.2f} s  {wall / none:5.2f}x"
-                      + ("  (goal: at most 1.2x)" if name == "postgres" else ""))
+    with Postgres() as server, tempfile.TemporaryDirectory() as work, Service(build) as service:
+        small = os.path.join(work, "2000.txt")
+        write_list(small, 2000)
+        walls = {"none": [], "sqlite": [], "postgres": []}
+        for i in range(3):
+            walls["none"].append(run(cli, ["-q", "-j", "8", "--no-db", small], service, work))
+            db = os.path.join(work, f"overhead-{i}.db")
+            walls["sqlite"].append(run(cli, ["-q", "-j", "8", "--db", db, small], service, work))
+            uri = server.database(f"overhead{i}")
+            walls["postgres"].append(
+                run(cli, ["-q", "-j", "8", "--db", uri, small], service, work))
+        none = statistics.median(walls["none"])
+        print("harvest store, 2,000 domains at -j 8, no delay (median of 3)")
+        print(f"  --no-db      {none:7.2f} s")
+        for name in ("sqlite", "postgres"):
+            wall = statistics.median(walls[name])
+            print(f"  {name:12} {wall:7.2f} s  {wall / none:5.2f}x"
+                  + ("  (goal: at most 1.2x)" if name == "postgres" else ""))
 
-            large = os.path.join(work, "10000.txt")
-            write_list(large, 10000)
-            uri = server.database("queries")
-            for _ in range(2):
-                run(cli, ["-q", "-j", "8", "--db", uri, large], service, work)
-            changes = run(cli, ["changes", "--db", uri, "--tsv"], service, work)
-            competitors = [f"store-bench-{i}.com" for i in range(1, 10)]
-            gap = run(cli, ["gap", "--db", uri, "--tsv", "store-bench-0.com"] + competitors,
-                      service, work)
-            print("PostgreSQL queries over two runs of 10,000 domains")
-            print(f"  changes      {changes:7.2f} s (goal: under 1 s)")
-            print(f"  gap          {gap:7.2f} s, one domain against nine (goal: under 1 s)")
-    finally:
-        server.stop()
+        time_queries(cli, server.database("queries"), service, work, "PostgreSQL queries")
 
 
 if __name__ == "__main__":

@@ -64,6 +64,22 @@ def stored_keywords(cli, db, service, work):
     return sum(int(row[6]) for row in rows)
 
 
+def time_queries(cli, db, service, work, title):
+    """Harvests 10,000 domains twice into db, then times and prints `changes`
+    and `gap` over them under title."""
+    large = os.path.join(work, "10000.txt")
+    write_list(large, 10000)
+    for _ in range(2):
+        run(cli, ["-q", "-j", "8", "--db", db, large], service, work)
+    changes = run(cli, ["changes", "--db", db, "--tsv"], service, work)
+    competitors = [f"store-bench-{i}.com" for i in range(1, 10)]
+    gap = run(cli, ["gap", "--db", db, "--tsv", "store-bench-0.com"] + competitors,
+              service, work)
+    print(f"{title} over two runs of 10,000 domains")
+    print(f"  changes      {changes:7.2f} s (goal: under 1 s)")
+    print(f"  gap          {gap:7.2f} s, one domain against nine (goal: under 1 s)")
+
+
 def main():
     build = sys.argv[1]
     cli = os.path.join(build, "bin/ruziduz-cli")
@@ -90,18 +106,7 @@ def main():
         print(f"  store        {db_bytes / keywords:7.1f} bytes a keyword ({db_bytes} bytes)")
         print(f"  --tsv output {os.path.getsize(tsv) / keywords:7.1f} bytes a keyword")
 
-        large = os.path.join(work, "10000.txt")
-        write_list(large, 10000)
-        db = os.path.join(work, "queries.db")
-        for _ in range(2):
-            run(cli, ["-q", "-j", "8", "--db", db, large], service, work)
-        changes = run(cli, ["changes", "--db", db, "--tsv"], service, work)
-        competitors = [f"store-bench-{i}.com" for i in range(1, 10)]
-        gap = run(cli, ["gap", "--db", db, "--tsv", "store-bench-0.com"] + competitors,
-                  service, work)
-        print("queries over two runs of 10,000 domains")
-        print(f"  changes      {changes:7.2f} s (goal: under 1 s)")
-        print(f"  gap          {gap:7.2f} s, one domain against nine (goal: under 1 s)")
+        time_queries(cli, os.path.join(work, "queries.db"), service, work, "queries")
 
 
 if __name__ == "__main__":

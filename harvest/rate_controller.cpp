@@ -61,24 +61,33 @@ void RateController::OnStart(FetchClock::time_point now) {
   started_ = true;
 }
 
+double RateController::Seen(FetchClock::time_point now) {
+  while (!accepted_.empty() && accepted_.front() <= now - kWindow) accepted_.pop_front();
+  // A tenth of a second at least, about the burst a limit lets through at
+  // once, so a refusal on the first requests does not take those few for
+  // the whole rate.
+  const auto span = std::clamp<FetchClock::duration>(now - firstStart_, kShortestSpan, kWindow);
+  return static_cast<double>(accepted_.size()) / std::chrono::duration<double>(span).count();
+}
+
 void RateController::OnAccepted(FetchClock::time_point now) {
   accepted_.push_back(now);
-  while (!accepted_.empty() && accepted_.front() <= now - kWindow) accepted_.pop_front();
+  const double seen = Seen(now);
+  // The answers of the opening burst are read in any order: those read
+  // after its refusal count as if read before it, so the cut is taken again
+  // from them while the run is in its first second.
+  if (openingCut_ && now - firstStart_ < kWindow && kCut * seen > rate_) {
+    rate_ = kCut * seen;
+    refusedRate_ = std::max(refusedRate_, seen);
+    known_ = true;
+  }
   Grow(now);
 }
 
 void RateController::OnRefusal(FetchClock::time_point now, FetchClock::time_point startedAt) {
   if (cuts_ > 0 && startedAt < lastCut_) return;
   const bool risingQuickly = cuts_ > 0 && known_ && rate_ < kNear * refusedRate_;
-  while (!accepted_.empty() && accepted_.front() <= now - kWindow) accepted_.pop_front();
-  // What the service took over the last second, or over the run so far when
-  // it is younger; a tenth of a second at least, about the burst a limit
-  // lets through at once, so a refusal on the first requests does not take
-  // those few for the whole rate.
-  const auto span = std::clamp<FetchClock::duration>(now - firstStart_, kShortestSpan, kWindow);
-  const double seen =
-      static_cast<double>(accepted_.size()) / std::chrono::duration<double>(span).count();
-  double base = seen;
+  double base = Seen(now);
   // Between the last pace that held and the one refused lies the limit.
   if (rate_ > 0) base = std::max(base, (lastGoodRate_ + rate_) / 2);
   known_ = base > 0;
@@ -87,6 +96,7 @@ void RateController::OnRefusal(FetchClock::time_point now, FetchClock::time_poin
   if (rate_ > 0) next = std::min(next, kCut * rate_);
   next = std::max(next, kSlowest);
   if (ceiling_ > 0) next = std::min(next, ceiling_);
+  openingCut_ = rate_ == 0 && now - firstStart_ < kWindow;
   // A refusal on the quick way back says the limit lies below even that:
   // the pace goes on from the cut at the slow rise, instead of climbing
   // quickly into the next refusal, as each costs the service's pause.

@@ -13,7 +13,8 @@
 //   pace last refused, slowly beyond. A refusal on the quick way back goes
 //   on from its cut at the slow rise. After a cut with nothing accepted to
 //   go by, it starts from one a second and rises fast (by half every
-//   quarter second) instead.
+//   quarter second) instead. A cut of the free pace in the run's first
+//   second is taken again as the opening burst's later answers come in.
 // - A pause (from a Retry-After) holds every start until it ends.
 //
 // Times come from the caller, so tests drive it with a fake clock. Not
@@ -52,13 +53,17 @@ class RateController {
 
  private:
   void Grow(FetchClock::time_point now);
+  // What the service accepted a second lately (over the run so far, when it
+  // is younger than a second).
+  double Seen(FetchClock::time_point now);
 
   const double ceiling_;
   double rate_;              // 0: free
   double lastGoodRate_ = 0;  // before the latest rise
   double refusedRate_ = 0;   // the pace at the latest cut
   int cuts_ = 0;
-  bool known_ = false;  // the latest cut had accepted requests to go by
+  bool known_ = false;       // the latest cut had accepted requests to go by
+  bool openingCut_ = false;  // the latest cut was of the free pace, in the run's first second
   FetchClock::time_point lastStart_{};
   FetchClock::time_point firstStart_{};
   bool started_ = false;

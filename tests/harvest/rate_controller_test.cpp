@@ -21,17 +21,18 @@ TEST(RateController, CapHoldsStartsApart) {
   EXPECT_DOUBLE_EQ(pace.Rate(), 4);
 }
 
-// Drives a pace against a service that accepts `limit` starts a second
-// (a token bucket with a burst of limit / 10), starting as fast as the pace
-// allows for `span`; gives the starts and the refusals.
+// Drives pace against a service that accepts `limit` starts a second (a
+// token bucket with a burst of limit / 10, full at `from`), starting as fast
+// as the pace allows from `from` for `span`; gives the starts and the
+// refusals.
 struct Drive {
   int starts = 0;
   int refusals = 0;
   double finalRate = 0;
 };
 
-Drive DriveAgainstLimit(double limit, milliseconds span, RateController pace = RateController(0),
-                        FetchClock::time_point from = At(milliseconds(0))) {
+Drive DriveAgainstLimit(RateController& pace, double limit, FetchClock::time_point from,
+                        milliseconds span) {
   const double burst = std::max(1.0, limit / 10);
   double tokens = burst;
   FetchClock::time_point now = from;
@@ -59,7 +60,8 @@ Drive DriveAgainstLimit(double limit, milliseconds span, RateController pace = R
 
 TEST(RateController, SettlesJustUnderTheLimit) {
   for (const double limit : {10.0, 50.0, 400.0}) {
-    const Drive drive = DriveAgainstLimit(limit, seconds(60));
+    RateController pace(0);
+    const Drive drive = DriveAgainstLimit(pace, limit, At(milliseconds(0)), seconds(60));
     EXPECT_GT(drive.finalRate, 0.7 * limit) << "limit " << limit;
     EXPECT_LE(drive.finalRate, 1.1 * limit) << "limit " << limit;
     // Refused under 5% of the starts. Each refusal costs a second's pause,
@@ -67,6 +69,29 @@ TEST(RateController, SettlesJustUnderTheLimit) {
     // limit's requests get through over the minute, start-up included.
     EXPECT_LT(drive.refusals, drive.starts / 20 + 2) << "limit " << limit;
     EXPECT_GT(drive.starts - drive.refusals, 0.6 * limit * 60) << "limit " << limit;
+  }
+}
+
+// Eight requests started at once against a limit of 50 a second with a
+// burst of five: five are accepted and three refused, and the answers are
+// read in any order. However many acceptances are read before the first
+// refusal, the pace must find the limit, not settle at a fraction of it.
+TEST(RateController, OpeningBurstReadInAnyOrderFindsTheLimit) {
+  constexpr double kLimit = 50;
+  constexpr int kSeconds = 30;
+  for (const int acceptedFirst : {0, 1, 2, 3, 4, 5}) {
+    RateController pace(0);
+    for (int i = 0; i < 8; ++i) pace.OnStart(At(milliseconds(0)));
+    for (int i = 0; i < acceptedFirst; ++i) pace.OnAccepted(At(milliseconds(2)));
+    pace.OnRefusal(At(milliseconds(3)), At(milliseconds(0)));
+    for (int i = acceptedFirst; i < 5; ++i) pace.OnAccepted(At(milliseconds(4)));
+    for (int i = 0; i < 2; ++i) pace.OnRefusal(At(milliseconds(5)), At(milliseconds(0)));
+    pace.PauseUntil(At(milliseconds(1003)));
+    const Drive drive = DriveAgainstLimit(pace, kLimit, At(milliseconds(1003)), seconds(kSeconds));
+    EXPECT_GT(drive.finalRate, 0.8 * kLimit) << acceptedFirst << " accepted before the refusal";
+    EXPECT_LE(drive.finalRate, 1.1 * kLimit) << acceptedFirst << " accepted before the refusal";
+    EXPECT_GT(drive.starts - drive.refusals, 0.75 * kLimit * kSeconds)
+        << acceptedFirst << " accepted before the refusal";
   }
 }
 
@@ -82,7 +107,7 @@ TEST(RateController, AnOverratedFirstCutIsNotClimbedIntoAgain) {
   pace.OnStart(At(milliseconds(6)));
   pace.OnRefusal(At(milliseconds(6)), At(milliseconds(6)));
   pace.PauseUntil(At(seconds(1)));
-  const Drive drive = DriveAgainstLimit(50, seconds(20), pace, At(seconds(1)));
+  const Drive drive = DriveAgainstLimit(pace, 50, At(seconds(1)), seconds(20));
   EXPECT_LE(drive.refusals, 2);
   EXPECT_GT(drive.starts - drive.refusals, 0.9 * 50 * 20);
 }
