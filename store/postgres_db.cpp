@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -32,6 +33,22 @@ Failure ResultFailure(pg_conn* connection, const PGresult* result) {
   return Fail(Trimmed(message));
 }
 
+// How many writes may be sent ahead before their answers are read: the
+// server's answers wait in the socket's buffers meanwhile, and must never
+// fill them while the client still writes.
+constexpr int kSentAheadAtMost = 256;
+
+// Whether sql, as the store writes its SQL (keywords in capitals), is a
+// write that gives no rows.
+bool WritesOnly(std::string_view sql) {
+  const std::size_t start = sql.find_first_not_of(" \t\n");
+  if (start == std::string_view::npos) return false;
+  const std::string_view head = sql.substr(start);
+  const bool write =
+      head.starts_with("INSERT") || head.starts_with("UPDATE") || head.starts_with("DELETE");
+  return write && sql.find("RETURNING") == std::string_view::npos;
+}
+
 }  // namespace
 
 void PostgresStatement::Clearer::operator()(pg_result* result) const { PQclear(result); }
@@ -39,6 +56,7 @@ void PostgresStatement::Clearer::operator()(pg_result* result) const { PQclear(r
 PostgresStatement::PostgresStatement(PostgresDb* db, std::string sql, int parameters)
     : db_(db),
       sql_(std::move(sql)),
+      writesOnly_(WritesOnly(sql_)),
       values_(static_cast<std::size_t>(parameters)),
       binary_(static_cast<std::size_t>(parameters), 0) {}
 
@@ -68,6 +86,10 @@ PostgresStatement& PostgresStatement::BindBlob(int i, std::string_view value) {
 
 Result<bool> PostgresStatement::Step() {
   if (bindFailure_) return *bindFailure_;
+  if (!result_ && writesOnly_ && db_->InTransaction()) {
+    if (Status sent = db_->SendAhead(*this); !sent) return sent.failure();
+    return false;
+  }
   if (!result_) {
     // A statement of its own (outside a transaction) is sent again once
     // the server is back; one inside a transaction is lost with it, and
@@ -82,16 +104,29 @@ Result<bool> PostgresStatement::Step() {
   return row_ < PQntuples(result_.get());
 }
 
-Status PostgresStatement::Execute() {
+bool PostgresStatement::Send(pg_conn* connection) const {
   std::vector<const char*> values;
   std::vector<int> lengths;
   for (const std::string& value : values_) {
     values.push_back(value.data());
     lengths.push_back(static_cast<int>(value.size()));
   }
+  if (!preparedName_.empty() && preparedOn_ == db_->connectionMade_) {
+    return PQsendQueryPrepared(connection, preparedName_.c_str(), static_cast<int>(values.size()),
+                               values.data(), lengths.data(), binary_.data(), 0) == 1;
+  }
+  return PQsendQueryParams(connection, sql_.c_str(), static_cast<int>(values.size()), nullptr,
+                           values.data(), lengths.data(), binary_.data(), 0) == 1;
+}
+
+Status PostgresStatement::Execute() {
+  if (Status answered = db_->ReadAnswers(); !answered) return answered;
   pg_conn* connection = db_->connection_.get();
-  result_.reset(PQexecParams(connection, sql_.c_str(), static_cast<int>(values.size()), nullptr,
-                             values.data(), lengths.data(), binary_.data(), 0));
+  // The last result is the statement's; libpq gives one for a statement
+  // sent this way, then none.
+  if (!Send(connection)) return Fail(Trimmed(PQerrorMessage(connection)));
+  result_.reset();
+  while (pg_result* next = PQgetResult(connection)) result_.reset(next);
   const ExecStatusType status = result_ ? PQresultStatus(result_.get()) : PGRES_FATAL_ERROR;
   if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
     Failure failure = ResultFailure(connection, result_.get());
@@ -158,13 +193,69 @@ Status PostgresDb::SetUp() {
 }
 
 Status PostgresDb::Exec(const std::string& sql) {
+  // A write sent ahead that failed fails the COMMIT after it: the server
+  // would answer that COMMIT with a rollback, which is no failure to libpq.
+  const Status answered = ReadAnswers();
+  if (!answered && sql != "ROLLBACK") return answered;
   std::unique_ptr<pg_result, PostgresStatement::Clearer> result(
       PQexec(connection_.get(), sql.c_str()));
   const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
   if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
     return ResultFailure(connection_.get(), result.get());
   }
-  return {};
+  return answered;
+}
+
+Status PostgresDb::SendAhead(PostgresStatement& statement) {
+  pg_conn* connection = connection_.get();
+  if (sentAhead_ == 0 && PQenterPipelineMode(connection) != 1) {
+    return Fail(Trimmed(PQerrorMessage(connection)));
+  }
+  ++sentAhead_;
+  if (statement.preparedOn_ != connectionMade_) {
+    statement.preparedName_ = "ruziduz_" + std::to_string(++prepared_);
+    statement.preparedOn_ = connectionMade_;
+    if (PQsendPrepare(connection, statement.preparedName_.c_str(), statement.sql_.c_str(),
+                      static_cast<int>(statement.values_.size()), nullptr) != 1) {
+      Failure failure = Fail(Trimmed(PQerrorMessage(connection)));
+      (void)ReadAnswers();
+      return failure;
+    }
+  }
+  if (!statement.Send(connection)) {
+    Failure failure = Fail(Trimmed(PQerrorMessage(connection)));
+    (void)ReadAnswers();
+    return failure;
+  }
+  return sentAhead_ < kSentAheadAtMost ? Status() : ReadAnswers();
+}
+
+Status PostgresDb::ReadAnswers() {
+  if (sentAhead_ == 0) return {};
+  sentAhead_ = 0;
+  pg_conn* connection = connection_.get();
+  std::optional<Failure> failure;
+  if (PQpipelineSync(connection) != 1) failure = Fail(Trimmed(PQerrorMessage(connection)));
+  // Each write's result, a null after each, then the sync's; after a
+  // failure the rest come back aborted.
+  while (!failure || PQstatus(connection) != CONNECTION_BAD) {
+    std::unique_ptr<pg_result, PostgresStatement::Clearer> result(PQgetResult(connection));
+    if (!result) {
+      if (PQstatus(connection) == CONNECTION_BAD) {
+        if (!failure) failure = Fail(Trimmed(PQerrorMessage(connection)));
+        break;
+      }
+      continue;
+    }
+    const ExecStatusType status = PQresultStatus(result.get());
+    if (status == PGRES_PIPELINE_SYNC) break;
+    if (status == PGRES_FATAL_ERROR && !failure) failure = ResultFailure(connection, result.get());
+  }
+  PQexitPipelineMode(connection);
+  if (!failure) return {};
+  // A failed preparation may be among them: every statement prepares again.
+  ++connectionMade_;
+  return *failure;
 }
 
 Result<std::unique_ptr<StoreStatement>> PostgresDb::Prepare(std::string_view sql) {
@@ -177,6 +268,9 @@ Result<std::unique_ptr<StoreStatement>> PostgresDb::Prepare(std::string_view sql
 Status PostgresDb::BeginWrite() { return Exec("BEGIN"); }
 
 bool PostgresDb::InTransaction() const {
+  // Writes are sent ahead only inside a transaction; while they are, libpq
+  // reports a command in progress.
+  if (sentAhead_ > 0) return true;
   const PGTransactionStatusType status = PQtransactionStatus(connection_.get());
   return status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
 }
@@ -190,7 +284,10 @@ bool PostgresDb::Reconnected() {
     return waited < kReconnectBound && (!watch_ || watch_(waited, kReconnectBound));
   };
   while (goOn()) {
-    if (Reset(goOn)) return SetUp().ok();
+    if (Reset(goOn)) {
+      ++connectionMade_;
+      return SetUp().ok();
+    }
     std::this_thread::sleep_for(kWatchEvery);
   }
   return false;

@@ -4,7 +4,12 @@
 // blobs as binary; results come back as text, a bytea column unescaped.
 //
 // A statement's rows are read whole when it first steps, so that another
-// statement may run on the connection while the rows are read. A statement
+// statement may run on the connection while the rows are read. A write that
+// gives no rows (INSERT, UPDATE, DELETE without RETURNING) inside a
+// transaction is sent without waiting for its answer; the answers are read
+// together before the next statement that needs one, and at the latest by
+// the COMMIT, which fails with the first write that failed: a batch of
+// writes costs about one round trip to the server, not one each. A statement
 // outside a transaction whose connection was lost waits up to
 // kReconnectBound for the server to come back, and is sent again; the wait
 // tells the connection's watch as it goes, and the watch may end it.
@@ -58,9 +63,17 @@ class PostgresStatement final : public StoreStatement {
   PostgresStatement(PostgresDb* db, std::string sql, int parameters);
   void Set(int i, std::string value, bool binary);
   Status Execute();
+  // Sends the statement with its parameters as libpq takes them, by the
+  // name it was prepared under when it has one; true when sent.
+  bool Send(pg_conn* connection) const;
 
   PostgresDb* db_;
   std::string sql_;
+  bool writesOnly_;  // gives no rows: may be sent ahead inside a transaction
+  // The name a write sent ahead is prepared under on the server, so that
+  // the server plans it once, and the connection it was prepared on.
+  std::string preparedName_;
+  int preparedOn_ = -1;
   std::vector<std::string> values_;
   std::vector<int> binary_;
   std::optional<Failure> bindFailure_;
@@ -94,12 +107,21 @@ class PostgresDb final : public StoreDb {
   explicit PostgresDb(pg_conn* connection) : connection_(connection) {}
   // Sets what every connection, new or made again, needs.
   Status SetUp();
+  // Sends statement's write without waiting for its answer.
+  Status SendAhead(PostgresStatement& statement);
+  // Reads the answers of the writes sent ahead; gives the first failure.
+  Status ReadAnswers();
   // One try to make the lost connection again; false when it failed, or
   // when goOn, asked as the try goes on, says to stop.
   bool Reset(const std::function<bool()>& goOn);
 
   std::unique_ptr<pg_conn, Finisher> connection_;
   ReconnectWatch watch_;
+  int sentAhead_ = 0;  // writes whose answers are not read yet
+  // Counts connections made again, and the failures of writes sent ahead:
+  // either may have lost the statements prepared before.
+  int connectionMade_ = 0;
+  int prepared_ = 0;  // statements prepared so far, for their names
 };
 
 // The SQL with ?N parameters written $N, as PostgreSQL takes them; also

@@ -288,6 +288,64 @@ TEST_F(PostgresStoreTest, AWaitForALostServerIsToldAndMayBeEnded) {
             std::vector<std::string>{"0"});
 }
 
+// Writes inside a transaction are sent ahead of their answers: the
+// transaction still commits every one of them, or, when one failed, none,
+// with that failure (the server answers such a COMMIT with a rollback).
+TEST_F(PostgresStoreTest, WritesSentAheadCommitWholeOrFailTheCommit) {
+  const struct {
+    const char* name;
+    std::vector<int> keys;
+    const char* failure;  // part of the commit's reason; null: committed
+  } kRows[] = {
+      {"one write", {1}, nullptr},
+      {"more writes than are sent ahead at once",
+       [] {
+         std::vector<int> keys(700);
+         for (int i = 0; i < 700; ++i) keys[i] = i;
+         return keys;
+       }(),
+       nullptr},
+      {"a duplicate key among them", {1, 2, 2, 3}, "duplicate key"},
+      {"a duplicate key after a full send",
+       [] {
+         std::vector<int> keys(300);
+         for (int i = 0; i < 300; ++i) keys[i] = i;
+         keys.push_back(5);
+         return keys;
+       }(),
+       "duplicate key"},
+  };
+  for (const auto& row : kRows) {
+    const std::string database = NewTestDatabase();
+    Result<std::unique_ptr<PostgresDb>> db =
+        PostgresDb::Connect(TestPostgresServer().Uri(database));
+    ASSERT_TRUE(db) << row.name << ": " << db.reason();
+    ASSERT_TRUE((*db)->Exec("CREATE TABLE t (k INTEGER PRIMARY KEY)")) << row.name;
+    Result<WriteTransaction> transaction = WriteTransaction::Begin(**db);
+    ASSERT_TRUE(transaction) << row.name;
+    Result<std::unique_ptr<StoreStatement>> insert = (*db)->Prepare("INSERT INTO t VALUES (?1)");
+    ASSERT_TRUE(insert) << row.name;
+    for (const int key : row.keys) {
+      (*insert)->Bind(1, key);
+      // A write sent ahead fails at the latest with the commit.
+      if (!(*insert)->Run()) break;
+    }
+    const Status committed = transaction->Commit();
+    Result<std::int64_t> count = (*db)->QueryInt("SELECT count(*) FROM t");
+    ASSERT_TRUE(count) << row.name << ": " << count.reason();
+    if (row.failure) {
+      EXPECT_FALSE(committed) << row.name;
+      if (!committed)
+        EXPECT_NE(committed.reason().find(row.failure), std::string::npos) << row.name;
+      EXPECT_EQ(*count, 0) << row.name;
+      EXPECT_FALSE((*db)->InTransaction()) << row.name;
+    } else {
+      EXPECT_TRUE(committed) << row.name << ": " << committed.reason();
+      EXPECT_EQ(*count, static_cast<std::int64_t>(row.keys.size())) << row.name;
+    }
+  }
+}
+
 TEST(ShownStoreName, NeverHoldsAPassword) {
   const struct {
     const char* given;
