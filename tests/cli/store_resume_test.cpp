@@ -7,6 +7,8 @@
 #include <csignal>
 #include <cstdio>
 #include <map>
+#include <regex>
+#include <sstream>
 #include <thread>
 
 #include "tests/cli/command_fixture.h"
@@ -129,6 +131,64 @@ TEST_F(StoreResumeTest, SigkillAtTwentyPointsThenResumeGivesTheSameBytes) {
     figures += line;
   }
   std::printf("%s", figures.c_str());
+}
+
+// The counts a progress line shows: pages read, keywords, pages failed.
+struct ShownCounts {
+  long pages = -1, keywords = -1, failed = -1;
+  bool operator==(const ShownCounts&) const = default;
+};
+
+// The last progress line drawn on standard error.
+ShownCounts LastProgress(const std::string& err) {
+  static const std::regex kLine(R"(  (\d+) pages  (\d+) keywords  (\d+) failed  )");
+  ShownCounts shown;
+  for (auto it = std::sregex_iterator(err.begin(), err.end(), kLine); it != std::sregex_iterator();
+       ++it) {
+    shown = {std::stol((*it)[1]), std::stol((*it)[2]), std::stol((*it)[3])};
+  }
+  return shown;
+}
+
+// What `runs` says of the store's only run: pages read, keywords, pages
+// failed ("ID STARTED PROGRAM DOMAINS READ FAILED KEYWORDS STATE").
+ShownCounts StoredCounts(const std::string& runs) {
+  std::istringstream line(runs);
+  std::string id, started, program, domains;
+  ShownCounts stored;
+  line >> id >> started >> program >> domains >> stored.pages >> stored.failed >> stored.keywords;
+  return stored;
+}
+
+// Interrupted while every later domain waits on the first, the last
+// progress line still counts what the store holds: each page read, its
+// keywords and each failure, whether or not its domain was written out; and
+// each failure known was named.
+TEST_F(StoreResumeTest, AnInterruptedRunsLastProgressLineCountsWhatTheStoreHolds) {
+  const std::string db = (folder_ / "h.db").string();
+  const std::vector<std::string> domains = {"hang.test", "b.com", "badutf8.test",
+                                            "a.com",     "x.cn",  "nongbk.test"};
+  const std::string list = WriteFile("list.txt", Lines(domains));
+  CliCall call = Call({"--timeout", "60", "--retries", "0", "--utf8", "--db", db, list});
+  call.errorToTerminal = true;
+  CliProcess child(call);
+  // Both failures told means every later domain's first page was read.
+  EXPECT_TRUE(child.AwaitError("badutf8.test page 1: "));
+  EXPECT_TRUE(child.AwaitError("nongbk.test page 1: "));
+  child.Signal(SIGINT);
+  const CliResult interrupted = child.Wait();
+  EXPECT_EQ(interrupted.exitCode, 130) << interrupted.err;
+  const CliResult runs = Run({"runs", "--db", db});
+  ASSERT_EQ(runs.exitCode, 0) << runs.err;
+  const ShownCounts shown = LastProgress(interrupted.err);
+  const ShownCounts stored = StoredCounts(runs.out);
+  EXPECT_EQ(shown, stored) << "progress: " << shown.pages << " pages " << shown.keywords
+                           << " keywords " << shown.failed << " failed; runs: " << runs.out;
+  EXPECT_GE(stored.failed, 2) << runs.out;
+  EXPECT_GT(stored.keywords, 0) << runs.out;
+  // The domain the others wait on is named.
+  EXPECT_NE(interrupted.err.find(" waiting on hang.test  "), std::string::npos)
+      << interrupted.err;
 }
 
 TEST_F(StoreResumeTest, AnInterruptedRunNamesTheLineThatResumesIt) {
