@@ -21,9 +21,7 @@ class PostgresCommandTest : public CommandTest {
  protected:
   void SetUp() override {
     CommandTest::SetUp();
-    if (!TestPostgresServer().unavailable().empty()) {
-      GTEST_SKIP() << TestPostgresServer().unavailable();
-    }
+    SKIP_WITHOUT_POSTGRES();
   }
 };
 

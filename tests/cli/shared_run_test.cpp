@@ -24,9 +24,7 @@ class SharedRunTest : public CommandTest {
  protected:
   void SetUp() override {
     CommandTest::SetUp();
-    if (!TestPostgresServer().unavailable().empty()) {
-      GTEST_SKIP() << TestPostgresServer().unavailable();
-    }
+    SKIP_WITHOUT_POSTGRES();
     // A service of the test's own whose answers take a while, so that the
     // run lasts long enough to be shared, killed into and restarted under.
     SampleService::Options slow;

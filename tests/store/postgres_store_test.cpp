@@ -19,9 +19,7 @@ class PostgresStoreTest : public StoreTest {
  protected:
   void SetUp() override {
     StoreTest::SetUp();
-    if (!TestPostgresServer().unavailable().empty()) {
-      GTEST_SKIP() << TestPostgresServer().unavailable();
-    }
+    SKIP_WITHOUT_POSTGRES();
   }
 };
 
@@ -100,7 +98,7 @@ std::string Answers(HarvestStore& store) {
            std::to_string(c.changes.added.size()) + " " + std::to_string(c.changes.lost.size()) +
            "\n";
   }
-  for (const Text& domain : {"a.com", "b.com", "none.com"}) {
+  for (const Text domain : {"a.com", "b.com", "none.com"}) {
     Result<std::optional<DomainHarvest>> newest = NewestHarvest(store, domain);
     if (!newest) return "newest failed: " + newest.reason();
     out += "newest " + domain + " " + (*newest ? std::to_string((*newest)->run) : "-") + "\n";
@@ -176,7 +174,9 @@ TEST_F(PostgresStoreTest, DatabasesThatAreNotOurStoreAreRefusedUntouched) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string database = NewTestDatabase();
-    if (std::string(c.name) == "newer") ASSERT_TRUE(Opened(TestPostgresServer().Uri(database)));
+    if (std::string(c.name) == "newer") {
+      ASSERT_TRUE(Opened(TestPostgresServer().Uri(database)));
+    }
     ASSERT_EQ(TestPostgresServer().Sql(database, c.sql), "");
     const std::string dump =
         "SELECT string_agg(tablename, ',' ORDER BY tablename) FROM pg_tables "
@@ -335,8 +335,9 @@ TEST_F(PostgresStoreTest, WritesSentAheadCommitWholeOrFailTheCommit) {
     ASSERT_TRUE(count) << row.name << ": " << count.reason();
     if (row.failure) {
       EXPECT_FALSE(committed) << row.name;
-      if (!committed)
+      if (!committed) {
         EXPECT_NE(committed.reason().find(row.failure), std::string::npos) << row.name;
+      }
       EXPECT_EQ(*count, 0) << row.name;
       EXPECT_FALSE((*db)->InTransaction()) << row.name;
     } else {

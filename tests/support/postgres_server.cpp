@@ -1,13 +1,10 @@
 #include "tests/support/postgres_server.h"
 
-#include <arpa/inet.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <libpq-fe.h>
-#include <netinet/in.h>
 #include <pwd.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,23 +14,13 @@
 #include <cstdlib>
 #include <fstream>
 #include <thread>
+
 #include <vector>
+#include "tests/web/unused_port.h"
 
 namespace {
 
 const std::filesystem::path kBin = "/usr/lib/postgresql/15/bin";
-
-int FreePort() {
-  const int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  bind(s, reinterpret_cast<sockaddr*>(&address), length);
-  getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
-  close(s);
-  return ntohs(address.sin_port);
-}
 
 // Runs program with args as uid/gid (when root), output to log; the pid.
 pid_t Spawn(const std::string& program, const std::vector<std::string>& args, uid_t uid, gid_t gid,
@@ -97,7 +84,8 @@ PostgresServer::PostgresServer() {
     unavailable_ = "initdb failed: " + failed;
     return;
   }
-  port_ = FreePort();
+  // Free again at once: the server binds it itself.
+  port_ = UnusedPort().port();
   if (!Start()) unavailable_ = "the server did not start; see " + (folder_ / "log").string();
 }
 

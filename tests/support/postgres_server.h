@@ -62,4 +62,12 @@ class PostgresServer {
 PostgresServer& TestPostgresServer();
 std::string NewTestDatabase();
 
+// Skips the test it stands in, saying why, when the server could not start.
+#define SKIP_WITHOUT_POSTGRES()                           \
+  do {                                                    \
+    if (!TestPostgresServer().unavailable().empty()) {    \
+      GTEST_SKIP() << TestPostgresServer().unavailable(); \
+    }                                                     \
+  } while (false)
+
 #endif  // RUZIDUZ_TESTS_SUPPORT_POSTGRES_SERVER_H_
