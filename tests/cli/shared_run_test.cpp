@@ -198,7 +198,7 @@ TEST_F(SharedRunTest, TwoSharedRunsAtOnceKeepToTheirOwnDomains) {
     std::string runs[2];
     for (int i = 0; i < 2; ++i) {
       runs[i] = std::to_string(SharedRunId(*starters[i]));
-      ASSERT_NE(runs[i], "0");
+      ASSERT_NE(runs[i], "0") << starters[i]->ErrorSoFar();
       joiners[i] =
           std::make_unique<CliProcess>(SlowCall({"join", runs[i], "-j", "2", "-q", "--db", store}));
     }
