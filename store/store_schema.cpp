@@ -176,19 +176,17 @@ Status MigrateSqliteStore(StoreDb& db) {
 }
 
 Result<std::int64_t> PostgresStoreVersion(StoreDb& db) {
-  Result<std::int64_t> marked = db.QueryInt(
-      "SELECT count(*) FROM pg_tables WHERE schemaname = current_schema() "
-      "AND tablename = 'ruziduz_store'");
-  if (!marked) return marked.failure();
-  if (*marked == 0) {
-    Result<std::int64_t> ours = db.QueryInt(
-        std::string("SELECT count(*) FROM pg_tables WHERE schemaname = current_schema() "
-                    "AND tablename IN ") +
-        kOurTables);
-    if (!ours) return ours.failure();
-    if (*ours > 0) return Fail("not a harvest store (it holds tables of the store's names)");
-    return 0;
-  }
+  // One statement, so one view of the tables: another program may make the
+  // store between two, and its tables without the mark would look foreign.
+  // -1: marked as a store; else how many tables bear the store's names.
+  Result<std::int64_t> found = db.QueryInt(
+      std::string("SELECT CASE WHEN EXISTS (SELECT 1 FROM pg_tables WHERE schemaname = "
+                  "current_schema() AND tablename = 'ruziduz_store') THEN -1 ELSE (SELECT "
+                  "count(*) FROM pg_tables WHERE schemaname = current_schema() AND tablename IN ") +
+      kOurTables + ") END");
+  if (!found) return found.failure();
+  if (*found > 0) return Fail("not a harvest store (it holds tables of the store's names)");
+  if (*found == 0) return 0;
   Result<std::int64_t> application =
       db.QueryInt("SELECT count(*) FROM ruziduz_store WHERE application = 'ruziduz'");
   if (!application) return application.failure();

@@ -159,6 +159,30 @@ TEST_F(PostgresStoreTest, MadeFromNothingOrFromEveryEarlierSchema) {
   }
 }
 
+// Programs opening one database with no store in it at once: one makes the
+// store, and every other finds it made; none takes its tables, seen half
+// made, for another program's.
+TEST_F(PostgresStoreTest, ProgramsOpeningAnEmptyDatabaseAtOnceAllGetTheStore) {
+  constexpr int kRounds = 10;
+  constexpr int kPrograms = 6;
+  for (int round = 0; round < kRounds; ++round) {
+    const std::string uri = TestPostgresServer().Uri(NewTestDatabase());
+    std::vector<std::string> failures(kPrograms);
+    std::vector<std::thread> programs;
+    for (int i = 0; i < kPrograms; ++i) {
+      programs.emplace_back([&uri, &failures, i] {
+        Result<std::unique_ptr<HarvestStore>> store =
+            HarvestStore::Open(uri, HarvestStore::Access::kReadWrite, std::chrono::milliseconds(0));
+        if (!store) failures[i] = store.reason();
+      });
+    }
+    for (std::thread& program : programs) program.join();
+    for (int i = 0; i < kPrograms; ++i) {
+      EXPECT_EQ(failures[i], "") << "round " << round << ", program " << i;
+    }
+  }
+}
+
 TEST_F(PostgresStoreTest, DatabasesThatAreNotOurStoreAreRefusedUntouched) {
   const struct {
     const char* name;
