@@ -17,6 +17,10 @@ constexpr int kFailuresBeforeRest = 3;
 constexpr auto kFirstRest = std::chrono::seconds(1);
 constexpr auto kLongestRest = std::chrono::seconds(60);
 
+// How long the other proxies wait for the first one's pace while the
+// service refuses nothing at full speed.
+constexpr auto kOpening = std::chrono::seconds(1);
+
 constexpr char kNoProxyFree[] = "no proxy free in time: every proxy is resting";
 
 // A proxy that refuses the login answers 407, or, as tinyproxy does, 401:
@@ -118,18 +122,28 @@ std::optional<FetchPolicy::Slot> FetchPolicy::NextSlot(const Page& page,
   };
   for (std::size_t i = 0; i < lanes_.size(); ++i) {
     const Lane& lane = lanes_[i];
-    const FetchClock::time_point at = lane.pace.NextStart(std::max(from, lane.restingUntil));
+    FetchClock::time_point at = lane.pace.NextStart(std::max(from, lane.restingUntil));
+    if (HeldForOpening(i)) at = std::max(at, openingEnds_);
     if (!best || rank(i, at) < rank(best->lane, best->at)) best = Slot{i, at};
   }
   if (!best || best->at > page.deadline) return std::nullopt;
   return best;
 }
 
+bool FetchPolicy::HeldForOpening(std::size_t i) const {
+  return opener_ && *opener_ != i && lanes_[i].pace.Rate() == 0;
+}
+
 void FetchPolicy::Start(Page& page, const Slot& slot, FetchClock::time_point now,
                         WebRequest& request) {
   Lane& lane = lanes_[slot.lane];
+  if (!opener_ && lanes_.size() > 1 && lane.pace.Rate() == 0) {
+    opener_ = slot.lane;
+    openingEnds_ = now + kOpening;
+  }
   lane.pace.OnStart(now);
   lane.lastStart = now;
+  ++lane.inFlight;
   ++page.tries;
   page.lane = slot.lane;
   page.startedAt = now;
@@ -170,14 +184,16 @@ void FetchPolicy::Account(Lane& lane, const Page& page, const WebResponse& respo
   if (IsRefusal(response)) {
     ++refusals_;
     lane.failuresInRow = 0;
-    lane.pace.OnRefusal(now, page.startedAt);
-    // The others' limits are alike: a proxy that has not yet been refused
-    // need not learn its pace from refusals of its own.
-    for (Lane& other : lanes_) other.pace.Adopt(lane.pace.Rate(), now);
+    ShareCut(lane, page, lane.pace.OnRefusal(now, page.startedAt), now);
     if (const auto wait = ParseRetryAfter(response.retryAfter, wallClock_())) {
       lane.pace.PauseUntil(now + *wait);
     }
     return;
+  }
+  // The first proxy's own failure ends the opening: its pages go to the
+  // others at once.
+  if (lane.proxy && (ProxyFault(response) || !response.failure.empty())) {
+    openingEnds_ = std::min(openingEnds_, now);
   }
   if (lane.proxy && ProxyFault(response)) {
     if (++lane.failuresInRow >= kFailuresBeforeRest) {
@@ -192,16 +208,38 @@ void FetchPolicy::Account(Lane& lane, const Page& page, const WebResponse& respo
   lane.failuresInRow = 0;
   lane.rests = 0;
   lane.pace.OnAccepted(now);
+  ShareCut(lane, page, false, now);
+}
+
+void FetchPolicy::ShareCut(Lane& lane, const Page& page, bool cut, FetchClock::time_point now) {
+  if (cut) {
+    lane.answersDue = lane.inFlight;
+    lane.cutAt = now;
+    lane.cutUnshared = true;
+  } else if (lane.answersDue > 0 && page.startedAt < lane.cutAt) {
+    --lane.answersDue;
+  }
+  if (!lane.cutUnshared || lane.answersDue > 0) return;
+  lane.cutUnshared = false;
+  // The others' limits are alike: a proxy need not learn its pace from
+  // refusals of its own, each of which costs it the service's pause.
+  for (Lane& other : lanes_) {
+    if (&other != &lane) other.pace.Learn(lane.pace, now);
+  }
 }
 
 bool FetchPolicy::Settle(Page& page, WebResponse&& response, FetchClock::time_point now) {
   Lane& lane = lanes_[page.lane];
+  --lane.inFlight;
   Account(lane, page, response, now);
   const bool laneFault = lane.proxy && lanes_.size() > 1 && ProxyFault(response);
   page.last = std::move(response);
   const std::optional<milliseconds> wait = NextWait(page, laneFault);
   if (!wait || now + *wait > page.deadline) return true;
   page.notBefore = now + *wait;
+  // No address free again before the deadline (a pause that outlasts it)
+  // ends the page now, with this answer.
+  if (!NextSlot(page, now)) return true;
   ++retries_;
   return false;
 }
@@ -218,9 +256,10 @@ std::optional<milliseconds> FetchPolicy::NextWait(Page& page, bool laneFault) {
   if (IsRefusal(page.last)) {
     const auto asked = ParseRetryAfter(page.last.retryAfter, wallClock_());
     if (page.last.status == 429 || asked) {
-      // The address's pace and pause already hold every page back; a short
-      // jitter keeps the refused pages from all coming back on one tick.
-      return std::max(asked.value_or(milliseconds(0)), jitter_.WaitAfter(1) / 4);
+      // The refused address's pace and pause hold it back, not the page,
+      // which another proxy may take at once; a short jitter keeps the
+      // refused pages from all coming back on one tick.
+      return jitter_.WaitAfter(1) / 4;
     }
   }
   if (++page.failedTries > settings_.retries) return std::nullopt;

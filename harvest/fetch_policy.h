@@ -6,10 +6,11 @@
 //   is made again, at most `retries` more times, after a full-jitter wait
 //   (harvest/backoff.h). A refusal that asks the client to slow down (a 429,
 //   or a 503 with a Retry-After) is pace, not failure: it is tried again
-//   after its Retry-After, however often, and does not count against
-//   `retries`. A page's tries and waits together end by its deadline,
-//   retryMaxTime after it was first asked for; a wait that would pass it
-//   ends the page with its last answer.
+//   once an address may ask (the refused one after its Retry-After, or
+//   another proxy), however often, and does not count against `retries`.
+//   A page's tries and waits together end by its deadline, retryMaxTime
+//   after it was first asked for; a wait that would pass it, or an address
+//   free only past it, ends the page with its last answer.
 // - Pace: each client address (the run's own, or each proxy's) has its own
 //   pace (harvest/rate_controller.h), capped by `rate`, cut by refusals, and
 //   paused whole by a Retry-After, since the limit is the client's.
@@ -21,11 +22,16 @@
 //   each time after (60 s at most), so its pages go to the others; a page
 //   with no address free before its deadline ends. A page a proxy failed
 //   for its own reasons goes to another at once, and that try counts
-//   against its retries only once every proxy has failed it so. A proxy
-//   whose pace is still free when another's is first cut starts from that
-//   pace, since the service limits each of them alike. A page's time-out is the
-//   page's own and rests nothing, and the run's own address never rests:
-//   there is no other to turn to.
+//   against its retries only once every proxy has failed it so. A page's
+//   time-out is the page's own and rests nothing, and the run's own address
+//   never rests: there is no other to turn to.
+// - The service limits each proxy alike, so proxies learn their pace from
+//   one another. While no pace is known, the first proxy used opens alone:
+//   the others start once it is refused, from the pace it learnt, or once it
+//   has gone a second unrefused, or at its first failure. Each refusal costs
+//   only the proxy refused its pause, where an opening on every proxy at
+//   once would cost each of them one. A cut on one proxy's pace slows every
+//   proxy faster than it, before its own refusal.
 // - Set-up faults: while no try has had any other answer, the policy tells
 //   when every address failed the same way that no domain can cure
 //   (SetupFault), so a run set up wrongly can stop at once.
@@ -144,11 +150,22 @@ class FetchPolicy {
     FetchClock::time_point restingUntil{};
     FetchClock::time_point lastStart{};
     bool metSetupFault = false;
+    int inFlight = 0;
+    // A cut not yet shared with the other proxies waits for the answers to
+    // the tries in flight when it was made, which tell the pace better.
+    bool cutUnshared = false;
+    int answersDue = 0;
+    FetchClock::time_point cutAt{};
   };
 
   void Account(Lane& lane, const Page& page, const WebResponse& response,
                FetchClock::time_point now);
   void JudgeSetup(Lane& lane, const WebResponse& response);
+  // Shares the lane's cut (cut: this answer made one) with the other lanes
+  // once the answers to the tries in flight at the cut are in.
+  void ShareCut(Lane& lane, const Page& page, bool cut, FetchClock::time_point now);
+  // Whether lane i waits for the opening proxy's pace.
+  bool HeldForOpening(std::size_t i) const;
   // The wait before the page's next try, or nothing when it gets none.
   std::optional<std::chrono::milliseconds> NextWait(Page& page, bool laneFault);
 
@@ -160,6 +177,8 @@ class FetchPolicy {
   std::size_t refusals_ = 0;
   bool otherAnswer_ = false;  // a try met no set-up fault, or another one
   std::optional<CommonFault> setupFault_;
+  std::optional<std::size_t> opener_;  // the lane that opened the run alone
+  FetchClock::time_point openingEnds_{};
 };
 
 // Fetches one request under the policy, one try at a time: fetchOnce makes

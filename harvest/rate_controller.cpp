@@ -63,11 +63,17 @@ void RateController::OnStart(FetchClock::time_point now) {
 
 double RateController::Seen(FetchClock::time_point now) {
   while (!accepted_.empty() && accepted_.front() <= now - kWindow) accepted_.pop_front();
+  // Time paused accepted nothing, so it does not count: the span runs from
+  // the run's start or the latest pause's end.
+  const FetchClock::time_point from =
+      pausedUntil_ <= now ? std::max(firstStart_, pausedUntil_) : firstStart_;
+  const auto inSpan = std::count_if(accepted_.begin(), accepted_.end(),
+                                    [&](FetchClock::time_point t) { return t >= from; });
   // A tenth of a second at least, about the burst a limit lets through at
   // once, so a refusal on the first requests does not take those few for
   // the whole rate.
-  const auto span = std::clamp<FetchClock::duration>(now - firstStart_, kShortestSpan, kWindow);
-  return static_cast<double>(accepted_.size()) / std::chrono::duration<double>(span).count();
+  const auto span = std::clamp<FetchClock::duration>(now - from, kShortestSpan, kWindow);
+  return static_cast<double>(inSpan) / std::chrono::duration<double>(span).count();
 }
 
 void RateController::OnAccepted(FetchClock::time_point now) {
@@ -80,16 +86,19 @@ void RateController::OnAccepted(FetchClock::time_point now) {
     rate_ = kCut * seen;
     refusedRate_ = std::max(refusedRate_, seen);
     known_ = true;
+    probing_ = true;
   }
   Grow(now);
 }
 
-void RateController::OnRefusal(FetchClock::time_point now, FetchClock::time_point startedAt) {
-  if (cuts_ > 0 && startedAt < lastCut_) return;
+bool RateController::OnRefusal(FetchClock::time_point now, FetchClock::time_point startedAt) {
+  if (cuts_ > 0 && startedAt < lastCut_) return false;
   const bool risingQuickly = cuts_ > 0 && known_ && rate_ < kNear * refusedRate_;
   double base = Seen(now);
-  // Between the last pace that held and the one refused lies the limit.
-  if (rate_ > 0) base = std::max(base, (lastGoodRate_ + rate_) / 2);
+  // Between the last pace that held and the one refused lies the limit;
+  // but a quick rise while probing ran on past it as long as the service's
+  // burst lasted, so only what it accepted tells.
+  if (rate_ > 0 && !probing_) base = std::max(base, (lastGoodRate_ + rate_) / 2);
   known_ = base > 0;
   if (!known_) base = kUnknownPace;
   double next = kCut * base;
@@ -97,26 +106,34 @@ void RateController::OnRefusal(FetchClock::time_point now, FetchClock::time_poin
   next = std::max(next, kSlowest);
   if (ceiling_ > 0) next = std::min(next, ceiling_);
   openingCut_ = rate_ == 0 && now - firstStart_ < kWindow;
+  const bool probed = probing_;
+  probing_ = openingCut_ && known_;
   // A refusal on the quick way back says the limit lies below even that:
   // the pace goes on from the cut at the slow rise, instead of climbing
   // quickly into the next refusal, as each costs the service's pause.
-  refusedRate_ = risingQuickly ? next / kNear : rate_ > 0 ? rate_ : next / kCut;
+  refusedRate_ = risingQuickly || probed ? next / kNear : rate_ > 0 ? rate_ : next / kCut;
   rate_ = next;
   lastGoodRate_ = std::min(lastGoodRate_, next);
   ++cuts_;
   lastCut_ = now;
   lastChange_ = now;
   paceBound_ = false;
+  return true;
 }
 
-void RateController::Adopt(double rate, FetchClock::time_point now) {
-  if (cuts_ > 0 || rate_ > 0 || rate <= 0) return;
-  rate_ = rate;
-  refusedRate_ = rate / kCut;
-  lastGoodRate_ = rate;
-  known_ = true;
+void RateController::Learn(const RateController& other, FetchClock::time_point now) {
+  // A pace still probing from a burst's rough limit takes any surer one.
+  const bool surer = probing_ && !other.probing_;
+  if (other.rate_ <= 0 || (rate_ > 0 && rate_ <= other.rate_ && !surer)) return;
+  rate_ = ceiling_ > 0 ? std::min(other.rate_, ceiling_) : other.rate_;
+  refusedRate_ = other.refusedRate_;
+  lastGoodRate_ = std::min(other.lastGoodRate_, rate_);
+  known_ = other.known_;
+  probing_ = other.probing_;
   ++cuts_;
-  lastCut_ = now;
+  // A faster pace of this client's own emptied the service's allowance:
+  // refusals while it fills again tell nothing new.
+  lastCut_ = started_ ? now + kWindow : now;
   lastChange_ = now;
   paceBound_ = false;
 }
@@ -141,8 +158,10 @@ void RateController::Grow(FetchClock::time_point now) {
       rate_ *= kFastRise;
     } else {
       // Quickly back to just under the pace last refused, then slowly on,
-      // so the run stays there for long between refusals.
-      const bool near = rate_ >= kNear * refusedRate_;
+      // so the run stays there for long between refusals. A pace cut in
+      // the opening burst rises quickly until refused again, as a burst
+      // tells its limit only roughly.
+      const bool near = !probing_ && rate_ >= kNear * refusedRate_;
       rate_ += std::max(kLeastRise, (near ? kSlowShare : kQuickShare) * refusedRate_);
     }
   }

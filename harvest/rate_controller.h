@@ -14,7 +14,13 @@
 //   on from its cut at the slow rise. After a cut with nothing accepted to
 //   go by, it starts from one a second and rises fast (by half every
 //   quarter second) instead. A cut of the free pace in the run's first
-//   second is taken again as the opening burst's later answers come in.
+//   second is taken again as the opening burst's later answers come in;
+//   since a burst tells the limit only roughly, the pace then rises quickly
+//   until refused again, and goes on slowly from that cut.
+// - What was accepted is counted from the latest pause's end: time paused
+//   accepted nothing.
+// - Another client of the same service may hand on its pace (Learn): a
+//   client learns a slower one, or any surer one while it still probes.
 // - A pause (from a Retry-After) holds every start until it ends.
 //
 // Times come from the caller, so tests drive it with a fake clock. Not
@@ -38,12 +44,16 @@ class RateController {
   void OnStart(FetchClock::time_point now);
   // Records an answer that was not a refusal.
   void OnAccepted(FetchClock::time_point now);
-  // Records a refusal of a request started at startedAt.
-  void OnRefusal(FetchClock::time_point now, FetchClock::time_point startedAt);
-  // Starts a pace still free (never cut) from rate, a pace learnt by another
-  // client of the same service, as if cut to it at now; does nothing to a
-  // pace that was cut or has a ceiling.
-  void Adopt(double rate, FetchClock::time_point now);
+  // Records a refusal of a request started at startedAt. Gives whether it
+  // cut the pace: not for a request started before the latest cut.
+  bool OnRefusal(FetchClock::time_point now, FetchClock::time_point startedAt);
+  // Takes the pace another client of the same service learnt, as if cut to
+  // it at now, when it is slower than this one's, or this one is still free,
+  // or still probes and the other no longer does (the ceiling still holds);
+  // does nothing otherwise, or when the other is free. Refusals in the
+  // second after a cut learnt so, of a client that had already started,
+  // cut nothing: its faster pace emptied the service's allowance.
+  void Learn(const RateController& other, FetchClock::time_point now);
   // Holds every start until `until` (a later pause wins over an earlier).
   void PauseUntil(FetchClock::time_point until);
 
@@ -64,6 +74,7 @@ class RateController {
   int cuts_ = 0;
   bool known_ = false;       // the latest cut had accepted requests to go by
   bool openingCut_ = false;  // the latest cut was of the free pace, in the run's first second
+  bool probing_ = false;     // rising quickly past an opening cut until refused
   FetchClock::time_point lastStart_{};
   FetchClock::time_point firstStart_{};
   bool started_ = false;

@@ -289,6 +289,99 @@ TEST(FetchPolicy, AProxyNotYetRefusedStartsAtThePaceAnotherLearnt) {
   EXPECT_DOUBLE_EQ(paceAfterRefusal("http://127.0.0.2:1\nhttp://127.0.0.3:1\n"), 2 * alone);
 }
 
+// Three proxies and no pace known: the first proxy used opens alone, and
+// the others start once its answers tell them something.
+TEST(FetchPolicy, OneProxyOpensAlone) {
+  static const struct {
+    const char* name;
+    WebResponse first;    // the answer to the opener's first try
+    bool secondInFlight;  // another try of the opener's still unanswered
+    bool othersAtOnce;    // whether the next page may go to another proxy now
+  } cases[] = {
+      // Refused: the others learn its pace, once the tries in flight at the
+      // cut have answered, since those tell the pace better.
+      {"refused", Answer(429, "1"), false, true},
+      {"refused, a try in flight", Answer(429, "1"), true, false},
+      // Answered: it goes on alone for its first second.
+      {"answered", Answer(200), false, false},
+      // Its own failure, or the domain's, hands the pages on at once.
+      {"timed out", Failed(TransferFailure::kTimedOut), false, true},
+      {"proxy fault", Answer(502), false, true},
+  };
+  for (const auto& c : cases) {
+    FetchSettings settings;
+    settings.proxies =
+        *ParseProxyList("http://127.0.0.2:1\nhttp://127.0.0.3:1\nhttp://127.0.0.4:1\n");
+    FetchPolicy policy(settings, 29);
+    const FetchClock::time_point start = At(milliseconds(0));
+    FetchPolicy::Page first = policy.Begin(start);
+    FetchPolicy::Page second = policy.Begin(start);
+    WebRequest request;
+    const FetchPolicy::Slot opening = *policy.NextSlot(first, start);
+    policy.Start(first, opening, start, request);
+    // A second page at once keeps to the opener.
+    const FetchPolicy::Slot beside = *policy.NextSlot(second, start);
+    EXPECT_EQ(beside.lane, opening.lane) << c.name;
+    if (c.secondInFlight) policy.Start(second, beside, start, request);
+
+    const FetchClock::time_point now = start + milliseconds(5);
+    WebResponse answer = c.first;
+    policy.Settle(first, std::move(answer), now);
+    const FetchPolicy::Page next = policy.Begin(now);
+    const FetchPolicy::Slot slot = *policy.NextSlot(next, now);
+    if (c.othersAtOnce) {
+      EXPECT_NE(slot.lane, opening.lane) << c.name;
+      EXPECT_EQ(slot.at, now) << c.name;
+    } else if (slot.lane != opening.lane) {
+      EXPECT_GE(slot.at, start + seconds(1)) << c.name;
+    }
+    // The opener's second page answered: its cut is shared now.
+    if (c.secondInFlight) {
+      policy.Settle(second, Answer(200), now);
+      const FetchPolicy::Slot after = *policy.NextSlot(next, now);
+      EXPECT_NE(after.lane, opening.lane) << c.name;
+      EXPECT_EQ(after.at, now) << c.name;
+    }
+    // After a second unrefused, every proxy is free.
+    if (!c.othersAtOnce && !c.secondInFlight) {
+      const FetchPolicy::Slot later = *policy.NextSlot(next, start + seconds(1));
+      EXPECT_NE(later.lane, opening.lane) << c.name;
+      EXPECT_EQ(later.at, start + seconds(1)) << c.name;
+    }
+  }
+}
+
+TEST(FetchPolicy, ARefusedPageGoesToAnotherProxyAtOnce) {
+  static const struct {
+    const char* name;
+    const char* proxies;
+    bool anotherTakesIt;
+  } cases[] = {
+      {"two proxies", "http://127.0.0.2:1\nhttp://127.0.0.3:1\n", true},
+      // Alone, the page waits for the pause the service asked.
+      {"one proxy", "http://127.0.0.2:1\n", false},
+  };
+  for (const auto& c : cases) {
+    FetchSettings settings;
+    settings.proxies = *ParseProxyList(c.proxies);
+    FetchPolicy policy(settings, 31);
+    const FetchClock::time_point start = At(milliseconds(0));
+    FetchPolicy::Page page = policy.Begin(start);
+    WebRequest request;
+    const FetchPolicy::Slot refused = *policy.NextSlot(page, start);
+    policy.Start(page, refused, start, request);
+    const FetchClock::time_point now = start + milliseconds(5);
+    ASSERT_FALSE(policy.Settle(page, Answer(429, "30"), now)) << c.name;
+    const FetchPolicy::Slot slot = *policy.NextSlot(page, now);
+    if (c.anotherTakesIt) {
+      EXPECT_NE(slot.lane, refused.lane) << c.name;
+      EXPECT_LE(slot.at, now + FullJitter::Bound(1) / 4) << c.name;
+    } else {
+      EXPECT_GE(slot.at, now + seconds(30)) << c.name;
+    }
+  }
+}
+
 // One try of a scripted run: the address it goes through and its answer.
 struct Try {
   std::size_t lane;
@@ -361,7 +454,9 @@ TEST(FetchPolicy, TellsASetUpFaultEveryAddressMet) {
     }
     const auto told = policy.SetupFaultSoFar();
     EXPECT_EQ(told ? told->fault : SetupFault::kNone, c.fault) << c.name;
-    if (told) EXPECT_EQ(told->tries, c.faultTries) << c.name;
+    if (told) {
+      EXPECT_EQ(told->tries, c.faultTries) << c.name;
+    }
   }
 }
 

@@ -112,6 +112,86 @@ TEST(RateController, AnOverratedFirstCutIsNotClimbedIntoAgain) {
   EXPECT_GT(drive.starts - drive.refusals, 0.9 * 50 * 20);
 }
 
+// An opening whose answers came in slowly reads the limit low: three of a
+// limit's six were in when the burst was refused. The pace must climb to
+// the limit, not creep towards it from the low reading (which kept it
+// under 60% of the limit for the whole run).
+TEST(RateController, AnUnderratedOpeningCutClimbsToTheLimit) {
+  constexpr double kLimit = 50;
+  constexpr int kSeconds = 20;
+  RateController pace(0);
+  for (int i = 0; i < 8; ++i) pace.OnStart(At(milliseconds(0)));
+  for (int i = 0; i < 3; ++i) pace.OnAccepted(At(milliseconds(2)));
+  for (int i = 0; i < 5; ++i) pace.OnRefusal(At(milliseconds(3)), At(milliseconds(0)));
+  pace.PauseUntil(At(milliseconds(1003)));
+  const Drive drive = DriveAgainstLimit(pace, kLimit, At(milliseconds(1003)), seconds(kSeconds));
+  EXPECT_GT(drive.finalRate, 0.85 * kLimit);
+  EXPECT_LE(drive.finalRate, 1.1 * kLimit);
+  EXPECT_GT(drive.starts - drive.refusals, 0.7 * kLimit * kSeconds);
+  EXPECT_LE(drive.refusals, 3);
+}
+
+// A pace cut in an opening burst of `accepted` answers: 9 * accepted a
+// second, and still probing.
+RateController OpeningCut(int accepted) {
+  RateController pace(0);
+  for (int i = 0; i < accepted; ++i) {
+    pace.OnStart(At(milliseconds(0)));
+    pace.OnAccepted(At(milliseconds(0)));
+  }
+  pace.OnStart(At(milliseconds(1)));
+  pace.OnRefusal(At(milliseconds(1)), At(milliseconds(1)));
+  return pace;
+}
+
+TEST(RateController, LearnsASlowerOrSurerPace) {
+  static const struct {
+    const char* name;
+    RateController learner;
+    RateController from;
+    double rate;
+  } kCases[] = {
+      {"a free pace learns a cut", RateController(0), OpeningCut(6), 54},
+      {"a probing pace learns a slower sure one", OpeningCut(6), RateController(45), 45},
+      {"a probing pace learns a faster sure one", OpeningCut(5), RateController(50), 50},
+      {"a sure pace keeps itself over a faster probing one", RateController(45), OpeningCut(6), 45},
+      {"a probing pace keeps itself over a faster probing one", OpeningCut(5), OpeningCut(6), 45},
+      {"the ceiling holds over a faster pace", RateController(30), OpeningCut(6), 30},
+      {"a ceiling learns a slower pace", RateController(60), OpeningCut(6), 54},
+      {"nothing is learnt from a free pace", OpeningCut(5), RateController(0), 45},
+  };
+  for (const auto& c : kCases) {
+    RateController learner = c.learner;
+    learner.Learn(c.from, At(milliseconds(10)));
+    EXPECT_DOUBLE_EQ(learner.Rate(), c.rate) << c.name;
+  }
+}
+
+// A client running faster than the pace it learns has emptied the
+// service's allowance: its refusals in the second after cut nothing more.
+// One that never started has a full allowance, and a refusal tells.
+TEST(RateController, ALearntCutHoldsWhileTheAllowanceFills) {
+  static const struct {
+    const char* name;
+    bool startedBefore;
+    int refusedStartMs;  // after learning
+    bool cuts;
+  } kCases[] = {
+      {"running, refused within the second", true, 500, false},
+      {"running, refused after the second", true, 1100, true},
+      {"never started, refused at once", false, 0, true},
+  };
+  for (const auto& c : kCases) {
+    RateController learner(0);
+    if (c.startedBefore) learner.OnStart(At(milliseconds(0)));
+    learner.Learn(OpeningCut(6), At(milliseconds(10)));
+    const FetchClock::time_point started = At(milliseconds(10 + c.refusedStartMs));
+    learner.OnStart(started);
+    EXPECT_EQ(learner.OnRefusal(started + milliseconds(2), started), c.cuts) << c.name;
+    EXPECT_EQ(learner.Rate() < 54, c.cuts) << c.name;
+  }
+}
+
 TEST(RateController, RefusalsOfEarlierStartsCutOnce) {
   RateController pace(100);
   for (int i = 0; i < 10; ++i) pace.OnStart(At(milliseconds(10 * i)));
