@@ -9,16 +9,19 @@ using std::chrono::milliseconds;
 
 // What a cut keeps of the accepted pace: just under what the service took.
 constexpr double kCut = 0.9;
+// What a cut keeps of a pace refused with nothing to tell how far too fast.
+constexpr double kHalve = 0.5;
 // The fast rise while nothing tells where the limit lies.
 constexpr double kFastRise = 1.5;
 constexpr auto kStep = milliseconds(250);
 // Additive rise each step after a cut, as shares of the pace last
-// refused a second: 5% while below 95% of it, 0.2% above, and at least a
-// tenth of a request a second.
+// refused a second: 5% while below 95% of it, 0.2% above, and at least
+// 0.02 requests a second (more would climb past a limit of one a second
+// within seconds of each cut).
 constexpr double kQuickShare = 0.05 * 0.25;
 constexpr double kSlowShare = 0.002 * 0.25;
 constexpr double kNear = 0.95;
-constexpr double kLeastRise = 0.1 * 0.25;
+constexpr double kLeastRise = 0.02 * 0.25;
 constexpr auto kShortestSpan = milliseconds(100);
 // A refusal with nothing accepted yet to go by starts from one a second.
 constexpr double kUnknownPace = 1.0;
@@ -101,8 +104,16 @@ bool RateController::OnRefusal(FetchClock::time_point now, FetchClock::time_poin
   if (rate_ > 0 && !probing_) base = std::max(base, (lastGoodRate_ + rate_) / 2);
   known_ = base > 0;
   if (!known_) base = kUnknownPace;
+  // A refusal in the second after a pause, with at most one request taken
+  // since (what the service's allowance had filled to), says only that the
+  // pace is too fast, not by how much: halve it rather than come back into
+  // pause after pause.
+  const bool pausedJustBefore =
+      pausedUntil_ > firstStart_ && pausedUntil_ <= now && now - pausedUntil_ < kWindow &&
+      std::count_if(accepted_.begin(), accepted_.end(),
+                    [&](FetchClock::time_point t) { return t >= pausedUntil_; }) <= 1;
   double next = kCut * base;
-  if (rate_ > 0) next = std::min(next, kCut * rate_);
+  if (rate_ > 0) next = std::min(next, (pausedJustBefore ? kHalve : kCut) * rate_);
   next = std::max(next, kSlowest);
   if (ceiling_ > 0) next = std::min(next, ceiling_);
   openingCut_ = rate_ == 0 && now - firstStart_ < kWindow;
@@ -111,7 +122,9 @@ bool RateController::OnRefusal(FetchClock::time_point now, FetchClock::time_poin
   // A refusal on the quick way back says the limit lies below even that:
   // the pace goes on from the cut at the slow rise, instead of climbing
   // quickly into the next refusal, as each costs the service's pause.
-  refusedRate_ = risingQuickly || probed ? next / kNear : rate_ > 0 ? rate_ : next / kCut;
+  refusedRate_ = risingQuickly || probed || pausedJustBefore ? next / kNear
+                 : rate_ > 0                                 ? rate_
+                                                             : next / kCut;
   rate_ = next;
   lastGoodRate_ = std::min(lastGoodRate_, next);
   ++cuts_;

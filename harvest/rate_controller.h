@@ -8,7 +8,9 @@
 //   what the service was seen to accept in the last second, or of the middle
 //   between the last pace that held and the one refused when that is more.
 //   Refusals of requests started before the latest cut are not counted
-//   again.
+//   again. A refusal in the second after a pause, with at most one request
+//   accepted since, halves the pace: it tells only that the pace was too
+//   fast, and each refusal costs a pause.
 // - Refusal-free time raises it additively: quickly back to just under the
 //   pace last refused, slowly beyond. A refusal on the quick way back goes
 //   on from its cut at the slow rise. After a cut with nothing accepted to

@@ -131,6 +131,25 @@ TEST(RateController, AnUnderratedOpeningCutClimbsToTheLimit) {
   EXPECT_LE(drive.refusals, 3);
 }
 
+// Against a low limit whose allowance holds one request, an opening of four
+// gets one answer: the cut overrates the limit, and each answer after a
+// pause is only the allowance refilled. The pace must come down in few
+// refusals, not a tenth at a time with a second's pause each, and then
+// rise slowly enough for a limit of one a second.
+TEST(RateController, ALowLimitIsFoundInFewPauses) {
+  constexpr int kSeconds = 30;
+  for (const double limit : {1.0, 5.0}) {
+    RateController pace(0);
+    for (int i = 0; i < 4; ++i) pace.OnStart(At(milliseconds(0)));
+    pace.OnAccepted(At(milliseconds(1)));
+    for (int i = 0; i < 3; ++i) pace.OnRefusal(At(milliseconds(2)), At(milliseconds(0)));
+    pace.PauseUntil(At(milliseconds(1002)));
+    const Drive drive = DriveAgainstLimit(pace, limit, At(milliseconds(1002)), seconds(kSeconds));
+    EXPECT_LE(drive.refusals, 6) << "limit " << limit;
+    EXPECT_GT(drive.starts - drive.refusals, 0.7 * limit * kSeconds) << "limit " << limit;
+  }
+}
+
 // A pace cut in an opening burst of `accepted` answers: 9 * accepted a
 // second, and still probing.
 RateController OpeningCut(int accepted) {
