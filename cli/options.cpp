@@ -192,7 +192,7 @@ const std::vector<OptionRow>& Table() {
                     "Network", "service", "keyword_host", KeywordHost),
       SettingOption("retries", "N",
                     "tries made again after a passing failure (time-out, refused or reset "
-                    "connection, HTTP 408, 429, 500, 502, 503, 504), 0 to " +
+                    "connection, HTTP 408, 500, 502, 503, 504; a 429 uses none), 0 to " +
                         std::to_string(kMaxRetries),
                     "Retries, pace and proxies", "fetch", "retries", std::to_string(fetch.retries)),
       SettingOption("retry-max-time", "S", "seconds one page's tries and waits may take",

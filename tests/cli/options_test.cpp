@@ -303,10 +303,12 @@ TEST(HelpText, ShowsEveryRowWithItsDefault) {
       words += ' ';
     }
   }
-  EXPECT_NE(words.find("--retries N tries made again after a passing failure (time-out, refused or "
-                       "reset connection, HTTP 408, 429, 500, 502, 503, 504), 0 to 20 (default: "
-                       "[fetch] retries in the settings file, else 2)"),
-            std::string::npos)
+  EXPECT_NE(
+      words.find(
+          "--retries N tries made again after a passing failure (time-out, refused or "
+          "reset connection, HTTP 408, 500, 502, 503, 504; a 429 uses none), 0 to 20 (default: "
+          "[fetch] retries in the settings file, else 2)"),
+      std::string::npos)
       << help;
   // The options' lines, from the first heading on, fit 78 columns.
   for (std::size_t start = help.find("\nOutput:\n"), end; start < help.size(); start = end + 1) {
