@@ -64,14 +64,18 @@ void RateController::OnStart(FetchClock::time_point now) {
   started_ = true;
 }
 
+std::ptrdiff_t RateController::AcceptedSince(FetchClock::time_point from) const {
+  return std::count_if(accepted_.begin(), accepted_.end(),
+                       [&](FetchClock::time_point t) { return t >= from; });
+}
+
 double RateController::Seen(FetchClock::time_point now) {
   while (!accepted_.empty() && accepted_.front() <= now - kWindow) accepted_.pop_front();
   // Time paused accepted nothing, so it does not count: the span runs from
   // the run's start or the latest pause's end.
   const FetchClock::time_point from =
       pausedUntil_ <= now ? std::max(firstStart_, pausedUntil_) : firstStart_;
-  const auto inSpan = std::count_if(accepted_.begin(), accepted_.end(),
-                                    [&](FetchClock::time_point t) { return t >= from; });
+  const auto inSpan = AcceptedSince(from);
   // A tenth of a second at least, about the burst a limit lets through at
   // once, so a refusal on the first requests does not take those few for
   // the whole rate.
@@ -108,10 +112,8 @@ bool RateController::OnRefusal(FetchClock::time_point now, FetchClock::time_poin
   // since (what the service's allowance had filled to), says only that the
   // pace is too fast, not by how much: halve it rather than come back into
   // pause after pause.
-  const bool pausedJustBefore =
-      pausedUntil_ > firstStart_ && pausedUntil_ <= now && now - pausedUntil_ < kWindow &&
-      std::count_if(accepted_.begin(), accepted_.end(),
-                    [&](FetchClock::time_point t) { return t >= pausedUntil_; }) <= 1;
+  const bool pausedJustBefore = pausedUntil_ > firstStart_ && pausedUntil_ <= now &&
+                                now - pausedUntil_ < kWindow && AcceptedSince(pausedUntil_) <= 1;
   double next = kCut * base;
   if (rate_ > 0) next = std::min(next, (pausedJustBefore ? kHalve : kCut) * rate_);
   next = std::max(next, kSlowest);

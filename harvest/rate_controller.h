@@ -31,6 +31,7 @@
 #define RUZIDUZ_HARVEST_RATE_CONTROLLER_H_
 
 #include <chrono>
+#include <cstddef>
 #include <deque>
 
 using FetchClock = std::chrono::steady_clock;
@@ -68,6 +69,8 @@ class RateController {
   // What the service accepted a second lately (over the run so far, when it
   // is younger than a second).
   double Seen(FetchClock::time_point now);
+  // Requests accepted at or after `from`, within the last second.
+  std::ptrdiff_t AcceptedSince(FetchClock::time_point from) const;
 
   const double ceiling_;
   double rate_;              // 0: free
