@@ -147,6 +147,9 @@ std::string ExpectedOutput(const std::vector<std::string>& domains, OutputFormat
             out += domain + "\t" + std::to_string(page.request.page) + "\t" +
                    Utf8(WithLineBreaks(keyword, "\\n")) + "\n";
             break;
+          case OutputFormat::kXlsx:
+            ADD_FAILURE() << "a workbook has no text to expect; its cells are read instead";
+            break;
         }
       }
     });
