@@ -178,17 +178,17 @@ std::optional<FetchPolicy::CommonFault> FetchPolicy::SetupFaultSoFar() const {
   return setupFault_;
 }
 
-void FetchPolicy::Account(Lane& lane, const Page& page, const WebResponse& response,
+bool FetchPolicy::Account(Lane& lane, const Page& page, const WebResponse& response,
                           FetchClock::time_point now) {
   JudgeSetup(lane, response);
   if (IsRefusal(response)) {
     ++refusals_;
     lane.failuresInRow = 0;
-    ShareCut(lane, page, lane.pace.OnRefusal(now, page.startedAt), now);
+    const bool cut = lane.pace.OnRefusal(now, page.startedAt);
     if (const auto wait = ParseRetryAfter(response.retryAfter, wallClock_())) {
       lane.pace.PauseUntil(now + *wait);
     }
-    return;
+    return cut;
   }
   // The first proxy's own failure ends the opening: its pages go to the
   // others at once.
@@ -203,12 +203,12 @@ void FetchPolicy::Account(Lane& lane, const Page& page, const WebResponse& respo
       ++lane.rests;
       lane.failuresInRow = 0;
     }
-    return;
+    return false;
   }
   lane.failuresInRow = 0;
   lane.rests = 0;
   lane.pace.OnAccepted(now);
-  ShareCut(lane, page, false, now);
+  return false;
 }
 
 void FetchPolicy::ShareCut(Lane& lane, const Page& page, bool cut, FetchClock::time_point now) {
@@ -231,7 +231,7 @@ void FetchPolicy::ShareCut(Lane& lane, const Page& page, bool cut, FetchClock::t
 bool FetchPolicy::Settle(Page& page, WebResponse&& response, FetchClock::time_point now) {
   Lane& lane = lanes_[page.lane];
   --lane.inFlight;
-  Account(lane, page, response, now);
+  ShareCut(lane, page, Account(lane, page, response, now), now);
   const bool laneFault = lane.proxy && lanes_.size() > 1 && ProxyFault(response);
   page.last = std::move(response);
   const std::optional<milliseconds> wait = NextWait(page, laneFault);

@@ -158,11 +158,13 @@ class FetchPolicy {
     FetchClock::time_point cutAt{};
   };
 
-  void Account(Lane& lane, const Page& page, const WebResponse& response,
+  // Records the answer against the lane; gives whether it cut the lane's pace.
+  bool Account(Lane& lane, const Page& page, const WebResponse& response,
                FetchClock::time_point now);
   void JudgeSetup(Lane& lane, const WebResponse& response);
-  // Shares the lane's cut (cut: this answer made one) with the other lanes
-  // once the answers to the tries in flight at the cut are in.
+  // Counts every answer of the lane, and shares its cut (cut: this answer
+  // made one) with the other lanes once the answers to the tries in flight
+  // at the cut are in, whatever they were.
   void ShareCut(Lane& lane, const Page& page, bool cut, FetchClock::time_point now);
   // Whether lane i waits for the opening proxy's pace.
   bool HeldForOpening(std::size_t i) const;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <set>
 
 #include "harvest/fetch_failure.h"
@@ -294,19 +295,25 @@ TEST(FetchPolicy, AProxyNotYetRefusedStartsAtThePaceAnotherLearnt) {
 TEST(FetchPolicy, OneProxyOpensAlone) {
   static const struct {
     const char* name;
-    WebResponse first;    // the answer to the opener's first try
-    bool secondInFlight;  // another try of the opener's still unanswered
-    bool othersAtOnce;    // whether the next page may go to another proxy now
+    WebResponse first;  // the answer to the opener's first try
+    // The answer to another try of the opener's, still in flight at the
+    // first answer; none: no such try.
+    std::optional<WebResponse> second;
+    bool othersAtOnce;  // whether the next page may go to another proxy now
   } cases[] = {
       // Refused: the others learn its pace, once the tries in flight at the
-      // cut have answered, since those tell the pace better.
-      {"refused", Answer(429, "1"), false, true},
-      {"refused, a try in flight", Answer(429, "1"), true, false},
+      // cut have answered, whatever the answer, since those tell the pace
+      // better.
+      {"refused", Answer(429, "1"), std::nullopt, true},
+      {"refused, a try in flight", Answer(429, "1"), Answer(200), false},
+      {"refused, a try in flight the proxy fails", Answer(429, "1"), Answer(502), false},
+      {"refused, a try in flight that times out", Answer(429, "1"),
+       Failed(TransferFailure::kTimedOut), false},
       // Answered: it goes on alone for its first second.
-      {"answered", Answer(200), false, false},
+      {"answered", Answer(200), std::nullopt, false},
       // Its own failure, or the domain's, hands the pages on at once.
-      {"timed out", Failed(TransferFailure::kTimedOut), false, true},
-      {"proxy fault", Answer(502), false, true},
+      {"timed out", Failed(TransferFailure::kTimedOut), std::nullopt, true},
+      {"proxy fault", Answer(502), std::nullopt, true},
   };
   for (const auto& c : cases) {
     FetchSettings settings;
@@ -322,7 +329,7 @@ TEST(FetchPolicy, OneProxyOpensAlone) {
     // A second page at once keeps to the opener.
     const FetchPolicy::Slot beside = *policy.NextSlot(second, start);
     EXPECT_EQ(beside.lane, opening.lane) << c.name;
-    if (c.secondInFlight) policy.Start(second, beside, start, request);
+    if (c.second) policy.Start(second, beside, start, request);
 
     const FetchClock::time_point now = start + milliseconds(5);
     WebResponse answer = c.first;
@@ -336,14 +343,16 @@ TEST(FetchPolicy, OneProxyOpensAlone) {
       EXPECT_GE(slot.at, start + seconds(1)) << c.name;
     }
     // The opener's second page answered: its cut is shared now.
-    if (c.secondInFlight) {
-      policy.Settle(second, Answer(200), now);
+    if (c.second) {
+      WebResponse secondAnswer = *c.second;
+      policy.Settle(second, std::move(secondAnswer), now);
       const FetchPolicy::Slot after = *policy.NextSlot(next, now);
       EXPECT_NE(after.lane, opening.lane) << c.name;
       EXPECT_EQ(after.at, now) << c.name;
+      EXPECT_GT(policy.Rate(), 0) << c.name << ": every proxy paced";
     }
     // After a second unrefused, every proxy is free.
-    if (!c.othersAtOnce && !c.secondInFlight) {
+    if (!c.othersAtOnce && !c.second) {
       const FetchPolicy::Slot later = *policy.NextSlot(next, start + seconds(1));
       EXPECT_NE(later.lane, opening.lane) << c.name;
       EXPECT_EQ(later.at, start + seconds(1)) << c.name;
