@@ -2,7 +2,9 @@
 
 #include <optional>
 #include <random>
+#include <set>
 #include <thread>
+#include <utility>
 
 #include "cli/batch_command.h"
 #include "cli/domain_list.h"
@@ -57,6 +59,14 @@ class Destination {
   std::optional<ReplacementFile> file_;
   bool toTerminal_ = false;
 };
+
+// The line that names a page that failed, after its last try.
+std::string FailureLine(const PageResult& page) {
+  const std::string tries =
+      page.tries > 1 ? " (" + std::to_string(page.tries) + " tries)" : std::string();
+  return DomainUtf8(page.request.domain) + " page " + std::to_string(page.request.page) + ": " +
+         page.failure + tries + "\n";
+}
 
 // What stopped the run, and what the user should check.
 std::string SetupHint(const FetchPolicy::CommonFault& fault, bool proxies) {
@@ -121,12 +131,14 @@ class RunOutput {
   // last try, whatever happens to the run later.
   void OnRead(const PageResult& page) {
     Count(page);
+    Tell(page);
+  }
+
+  // Names a failed page on standard error; nothing for a page read.
+  void Tell(const PageResult& page) {
     if (page.failure.empty()) return;
     ClearProgress();
-    const std::string tries =
-        page.tries > 1 ? " (" + std::to_string(page.tries) + " tries)" : std::string();
-    WriteStandardError(DomainUtf8(page.request.domain) + " page " +
-                       std::to_string(page.request.page) + ": " + page.failure + tries + "\n");
+    WriteStandardError(FailureLine(page));
   }
 
   // Counts a page as the store does (read, or failed) with its keywords:
@@ -292,10 +304,13 @@ class RunOutput {
 
 // The starting program's part in a shared run: it harvests as any program
 // that joins does, and writes the output from the store, domain by domain
-// in list order as each is done, whoever harvested it.
+// in list order as each is done, whoever harvested it. Every page counts as
+// it is delivered; a failed page is named when this program reads it, or
+// when it is delivered if another program read it.
 int SharedRun(RunOutput& output, RunRecorder& recorder, const std::vector<Text>& domains,
               const ServiceHosts& hosts, const CliOptions& options, RequestPool& pool,
               RankingPageReader& reader) {
+  std::set<std::pair<std::size_t, int>> told;
   std::size_t delivered = 0;
   const auto deliver = [&]() -> Status {
     Result<std::vector<std::size_t>> done =
@@ -305,14 +320,23 @@ int SharedRun(RunOutput& output, RunRecorder& recorder, const std::vector<Text>&
       if (place != delivered) break;
       const Status read = ForEachStoredPage(
           recorder.store(), recorder.run(),
-          [&output](StoredPage&& stored) { output.OnPage(std::move(stored.page)); }, place);
+          [&](StoredPage&& stored) {
+            output.Count(stored.page);
+            if (!told.contains({place, stored.page.request.page})) output.Tell(stored.page);
+            output.OnPage(std::move(stored.page));
+          },
+          place);
       if (!read) return read;
       output.OnDomainDone(++delivered);
     }
     return {};
   };
-  SharedHarvest shared(recorder, domains, hosts, options.jobs, options.timeoutSeconds, pool,
-                       reader);
+  SharedHarvest shared(recorder, domains, hosts, options.jobs, options.timeoutSeconds, pool, reader,
+                       true, [&](std::size_t place, const PageResult& page) {
+                         if (page.failure.empty()) return;
+                         told.insert({place, page.request.page});
+                         output.Tell(page);
+                       });
   bool complete = shared.Run(
       [&] {
         if (Status delivering = deliver(); !delivering) {
@@ -330,6 +354,22 @@ int SharedRun(RunOutput& output, RunRecorder& recorder, const std::vector<Text>&
   return output.Finish(complete, 0, nullptr);
 }
 
+// What a program that joined tells once the run is done: how many pages
+// failed, and who writes the output.
+void TellJoinedEnd(RunRecorder& recorder, std::int64_t failedPages, bool starterGone) {
+  const std::string run = std::to_string(recorder.run());
+  if (failedPages > 0) {
+    WriteStandardError("ruziduz-cli: " + std::to_string(failedPages) + " page" +
+                       (failedPages == 1 ? "" : "s") + " of shared run " + run +
+                       " failed; the program that started it names them, and its resume line "
+                       "fetches them again\n");
+  }
+  if (starterGone) {
+    WriteStandardError("ruziduz-cli: the program that started shared run " + run +
+                       " is gone; write the run's output with: " + kProgram + " show " + run +
+                       " --db " + ShellWord(recorder.path()) + " -o FILE\n");
+  }
+}
 }  // namespace
 
 int RunHarvest(const CliOptions& options, const ServiceHosts& hosts, const FetchSettings& fetch,
@@ -377,20 +417,45 @@ int RunHarvest(const CliOptions& options, const ServiceHosts& hosts, const Fetch
 
 int JoinHarvest(const CliOptions& options, const ServiceHosts& hosts, const FetchSettings& fetch,
                 const std::vector<Text>& domains, RunRecorder& recorder) {
+  const std::string run = std::to_string(recorder.run());
+  Result<std::int64_t> left = DomainsLeft(recorder.store(), recorder.run());
+  if (left && *left == 0) {
+    // Ended here when its starter died before it could.
+    const Status ended = EndDoneRun(recorder.store(), recorder.run());
+    if (ended) {
+      WriteStandardError("ruziduz-cli: shared run " + run + " is already done; its output: " +
+                         kProgram + " show " + run + " --db " + ShellWord(recorder.path()) + "\n");
+      return kExitAllRead;
+    }
+    left = ended.failure();
+  }
+  if (!left) {
+    WriteStandardError("ruziduz-cli: store " + recorder.path() + ": " + left.reason() + "\n");
+    return kExitUsage;
+  }
   FetchPolicy policy(fetch, std::random_device{}());
   PolicyRequestPool pool(
       MakeWebRequestPool(options.jobs), policy, [] { return FetchClock::now(); },
       [](std::chrono::milliseconds wait) { std::this_thread::sleep_for(wait); });
   RankingPageReader reader(hosts.keywordHost);
-  SharedHarvest shared(recorder, domains, hosts, options.jobs, options.timeoutSeconds, pool,
-                       reader);
+  SharedHarvest shared(recorder, domains, hosts, options.jobs, options.timeoutSeconds, pool, reader,
+                       false, [](std::size_t, const PageResult& page) {
+                         if (!page.failure.empty()) WriteStandardError(FailureLine(page));
+                       });
   // A lost server is waited for, as long as the store waits, unless the
   // user interrupts.
   recorder.store().db().WatchReconnects(
       [](std::chrono::milliseconds, std::chrono::milliseconds) { return !Interrupted(); });
   Status due;
+  bool starterGoneTold = false;
   const bool complete = shared.Run(
-      [&recorder, &due] {
+      [&] {
+        if (shared.starterGone() && !starterGoneTold) {
+          starterGoneTold = true;
+          WriteStandardError("ruziduz-cli: the program that started shared run " + run +
+                             " stopped renewing its lease (killed or cut off); this program goes "
+                             "on, and whichever program does the last domain ends the run\n");
+        }
         if (due) due = recorder.Due();
         return due && !Interrupted();
       },
@@ -405,5 +470,12 @@ int JoinHarvest(const CliOptions& options, const ServiceHosts& hosts, const Fetc
                        (failed ? failed->reason : "stopped") + "\n");
     return kExitUsage;
   }
+  // The starter's lease may have run out after the last look at it.
+  bool starterGone = shared.starterGone();
+  if (!starterGone) {
+    Result<bool> gone = StarterGone(recorder.store(), recorder.run());
+    starterGone = gone && *gone;
+  }
+  TellJoinedEnd(recorder, *failedPages, starterGone);
   return *failedPages > 0 ? kExitSomeFailed : kExitAllRead;
 }

@@ -1,8 +1,8 @@
 // ruziduz-cli changes [--from RUN] [--to RUN] [DOMAIN...]: for each domain
 // harvested whole in both runs, the keywords new in --to and then those lost
 // since --from, each in page order, as rows "domain change keyword" (change
-// "new" or "lost"). --to defaults to the newest finished run; --from to each
-// domain's newest finished run before --to that covered it. A named domain
+// "new" or "lost"). --to defaults to the newest finished or partial run;
+// --from to each domain's newest such run before --to that covered it. A named domain
 // that cannot be compared so is refused, naming it. When standard error is a
 // terminal it says what was compared, so that "no changes" and "nothing
 // compared" read differently; standard output is the same either way.

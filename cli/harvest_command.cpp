@@ -33,17 +33,6 @@ Result<ServiceSettings> SettingsFor(const CliOptions& options) {
   return settings;
 }
 
-// An argument as a POSIX shell reads it back.
-std::string ShellWord(const std::string& arg) {
-  if (!arg.empty() && arg.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
-                                            "0123456789_./=:@%+,-") == std::string::npos) {
-    return arg;
-  }
-  std::string quoted = "'";
-  for (const char c : arg) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
 // The command line that resumes this run: the same arguments with --resume.
 std::string ResumeCommand(const std::vector<std::string>& args) {
   std::string command = std::string(kProgram) + " --resume";
@@ -58,6 +47,27 @@ std::string ResumeCommand(const std::vector<std::string>& args) {
                                : ShownStoreName(arg));
   }
   return command;
+}
+
+// The first option given that join has no use for: the run's output and its
+// form are the starter's, and a run to join is no run to start or resume.
+std::optional<std::string> OptionJoinIgnores(const CliOptions& options) {
+  if (options.output) return "-o";
+  switch (options.format) {
+    case OutputFormat::kUtf8:
+      return "--utf8";
+    case OutputFormat::kTsv:
+      return "--tsv";
+    case OutputFormat::kXlsx:
+      return "--xlsx";
+    case OutputFormat::kGbk:
+      break;
+  }
+  if (options.unique) return "--unique";
+  if (options.resume) return "--resume";
+  if (options.share) return "--share";
+  if (options.noDb) return "--no-db";
+  return std::nullopt;
 }
 
 }  // namespace
@@ -124,6 +134,12 @@ int RunJoinCommand(const std::vector<std::string>& args) {
   if (!parsed) return RefuseUsage(parsed.reason());
   const CliOptions& options = *parsed;
   if (options.action != CliOptions::Action::kRun) return RunHarvestCommand(args);
+  if (const std::optional<std::string> unused = OptionJoinIgnores(options)) {
+    return RefuseUsage("join does not take " + *unused +
+                       ": the program that started the run writes its output in the form it "
+                       "chose, and `" +
+                       kProgram + " show RUN -o FILE` writes it again");
+  }
   const std::optional<std::int64_t> run = ParseRunId(options.input);
   if (!run) return Refuse("join takes one RUN (the run id that harvest --share names)");
   const Result<ServiceSettings> settings = SettingsFor(options);

@@ -208,8 +208,9 @@ const std::vector<OptionRow>& Table() {
                     "Retries, pace and proxies", "fetch", "proxy_list", "none"),
       {0,
        "db",
-       "FILE",
-       "the harvest store",
+       "STORE",
+       "the harvest store: an SQLite file, or a PostgreSQL database as "
+       "postgresql://USER@HOST[:PORT]/DB (password from PGPASSWORD or the password file)",
        "default: [store] path in the settings file, else ~/.local/share/ruziduz/harvest.db",
        "Store",
        {"no-db"},
@@ -235,16 +236,17 @@ const std::vector<OptionRow>& Table() {
        "share",
        "",
        "start a run that other programs may join (with a PostgreSQL store: --db "
-       "postgresql://USER@HOST/DB); it names the join command and writes the whole output",
+       "postgresql://USER@HOST/DB); it names the join command and writes the whole output; with "
+       "--resume, offers again what is not done and the domains whose pages failed",
        "",
        "Store",
-       {"no-db", "resume"},
+       {"no-db"},
        Flag(&CliOptions::share)},
       {0,
        "from",
        "RUN",
        "changes: the older run",
-       "default: each domain's newest finished run before --to",
+       "default: each domain's newest finished or partial run before --to",
        "Runs",
        {},
        RunId(&CliOptions::from)},
@@ -252,7 +254,7 @@ const std::vector<OptionRow>& Table() {
        "to",
        "RUN",
        "changes: the newer run",
-       "default: the newest finished run",
+       "default: the newest finished or partial run",
        "Runs",
        {},
        RunId(&CliOptions::to)},
@@ -260,7 +262,7 @@ const std::vector<OptionRow>& Table() {
        "run",
        "RUN",
        "report: the run to report",
-       "default: the newest finished run",
+       "default: the newest finished or partial run",
        "Runs",
        {},
        RunId(&CliOptions::run)},
@@ -513,12 +515,13 @@ std::string OutputOptionsText(OutputFormat format, bool unique) {
 std::string HelpText() {
   std::string text = R"(Usage: ruziduz-cli [OPTIONS] [DOMAINS_FILE]
        ruziduz-cli harvest [OPTIONS] [DOMAINS_FILE]
-       ruziduz-cli runs [--db FILE] [-o FILE] [--utf8 | --tsv | --xlsx]
-       ruziduz-cli show RUN [--db FILE] [-o FILE] [--utf8 | --tsv | --xlsx]
-       ruziduz-cli changes [--from RUN] [--to RUN] [DOMAIN...] [--db FILE] [...]
-       ruziduz-cli gap DOMAIN COMPETITOR... [--db FILE] [-o FILE] [--utf8 | --tsv | --xlsx]
-       ruziduz-cli report [--run RUN] [DOMAIN...] [--db FILE] -o FILE.html
+       ruziduz-cli --share --db postgresql://... [OPTIONS] [DOMAINS_FILE]
        ruziduz-cli join RUN --db postgresql://... [NETWORK OPTIONS]
+       ruziduz-cli runs [--db STORE] [-o FILE] [--utf8 | --tsv | --xlsx]
+       ruziduz-cli show RUN [--db STORE] [-o FILE] [--utf8 | --tsv | --xlsx]
+       ruziduz-cli changes [--from RUN] [--to RUN] [DOMAIN...] [--db STORE] [...]
+       ruziduz-cli gap DOMAIN COMPETITOR... [--db STORE] [-o FILE] [--utf8 | --tsv | --xlsx]
+       ruziduz-cli report [--run RUN] [DOMAIN...] [--db STORE] -o FILE.html
 
 Harvests the keywords of each domain's ranking pages, many requests at a time.
 DOMAINS_FILE holds one domain a line (UTF-8); "-" or none reads standard input.
@@ -526,9 +529,15 @@ Every page is kept in the harvest store as it is read (by default
 ~/.local/share/ruziduz/harvest.db). runs lists the stored runs, show writes a
 run out again, changes gives the keywords new and lost between two runs, gap
 the keywords competitors have and DOMAIN lacks, and report writes a run (by
-default the newest finished one) as an HTML page of charts and tables that
-opens offline. --xlsx writes any of them but report as an Excel workbook.
-The settings file is ~/.config/ruziduz/ruziduz.conf.
+default the newest finished or partial one) as an HTML page of charts and
+tables that opens offline. --xlsx writes any of them but report as an Excel
+workbook. The settings file is ~/.config/ruziduz/ruziduz.conf.
+
+A team shares one store in PostgreSQL (its server is waited for 10 s); give
+the password in PGPASSWORD or the password file (~/.pgpass), not in the URI,
+where ps shows it. harvest --share starts a run that programs on other
+machines take part in with join, each with its own network options; the
+starter writes the whole output.
 
 )";
   std::string_view heading;

@@ -1,5 +1,5 @@
 // ruziduz-cli report [--run RUN] [DOMAIN...] -o FILE.html: the HTML report
-// of a stored run (default: the newest finished one), of every domain of
+// of a stored run (default: the newest finished or partial one), of every domain of
 // its list or of the named ones: keywords per domain, shared keywords, new
 // and lost keywords against each domain's previous run (compared by the
 // store, as `changes` compares them), and every keyword in a table. A named
@@ -40,7 +40,7 @@ Result<std::vector<std::size_t>> ChosenPlaces(const std::vector<Text>& list,
 std::string Description(const RunSummary& run) {
   return "Started " + UtcTime(run.startedMs) + " by " +
          (run.program == kProgramWindow ? std::string("the window") : kProgram) + ", " +
-         (run.finished ? "finished" : "not finished") + "; rank host " + run.hosts.rankHost + ".";
+         RunState(run) + "; rank host " + run.hosts.rankHost + ".";
 }
 
 Result<std::string> Report(HarvestStore& store, const CliOptions& options) {

@@ -1,9 +1,7 @@
 // ruziduz-cli runs: one row a stored run, oldest first.
 //   run start program domains read failed keywords state
 // start in UTC ("2026-12-13T09:30:00Z"); program "cli" or "window"; read
-// and failed count pages; state "finished" once every page was read,
-// "unfinished" otherwise (running, killed, interrupted or with failed
-// pages).
+// and failed count pages; state as RunState names it.
 #include "cli/commands.h"
 #include "cli/query_command.h"
 #include "store/store_queries.h"
@@ -18,11 +16,11 @@ Result<std::string> ListedRuns(HarvestStore& store, const CliOptions& options) {
   if (!runs) return runs.failure();
   Table table{{"run", "start", "program", "domains", "read", "failed", "keywords", "state"}, {}};
   for (const RunSummary& run : *runs) {
-    table.rows.push_back(
-        {static_cast<long long>(run.id), UtcTime(run.startedMs), run.program,
-         static_cast<long long>(run.domains), static_cast<long long>(run.pagesRead),
-         static_cast<long long>(run.pagesFailed), static_cast<long long>(run.keywords),
-         std::string(run.finished ? "finished" : "unfinished")});
+    table.rows.push_back({static_cast<long long>(run.id), UtcTime(run.startedMs), run.program,
+                          static_cast<long long>(run.domains),
+                          static_cast<long long>(run.pagesRead),
+                          static_cast<long long>(run.pagesFailed),
+                          static_cast<long long>(run.keywords), std::string(RunState(run))});
   }
   return TableAnswer(options, table, "runs");
 }

@@ -16,7 +16,8 @@ constexpr std::chrono::milliseconds kRenewEvery = kClaimLease / 5;
 
 SharedHarvest::SharedHarvest(RunRecorder& recorder, const std::vector<Text>& domains,
                              const ServiceHosts& hosts, int jobs, int timeoutSeconds,
-                             RequestPool& pool, RankingPageReader& reader)
+                             RequestPool& pool, RankingPageReader& reader, bool starter,
+                             ReadSink read)
     : recorder_(recorder),
       domains_(domains),
       hosts_(hosts),
@@ -24,6 +25,8 @@ SharedHarvest::SharedHarvest(RunRecorder& recorder, const std::vector<Text>& dom
       timeoutSeconds_(timeoutSeconds),
       pool_(pool),
       reader_(reader),
+      starter_(starter),
+      read_(std::move(read)),
       holder_(NewHolderName()),
       renewed_(std::chrono::steady_clock::now()) {}
 
@@ -32,13 +35,22 @@ bool SharedHarvest::Failed(Failure failure) {
   return false;
 }
 
-bool SharedHarvest::Renewed() {
+bool SharedHarvest::KeepLeases() {
   if (failure_) return false;
   const auto now = std::chrono::steady_clock::now();
   if (now - renewed_ < kRenewEvery) return true;
   renewed_ = now;
   if (Status renewed = RenewClaims(recorder_.store(), recorder_.run(), holder_); !renewed) {
     return Failed(renewed.failure());
+  }
+  if (starter_) {
+    if (Status renewed = RenewStarterLease(recorder_.store(), recorder_.run()); !renewed) {
+      return Failed(renewed.failure());
+    }
+  } else if (!starterGone_) {
+    Result<bool> gone = StarterGone(recorder_.store(), recorder_.run());
+    if (!gone) return Failed(gone.failure());
+    starterGone_ = *gone;
   }
   return true;
 }
@@ -53,15 +65,21 @@ bool SharedHarvest::Run(const std::function<bool()>& carryOn, int tickMs) {
         ClaimDomains(recorder_.store(), recorder_.run(), holder_, batch);
     if (!claimed) return Failed(claimed.failure());
     if (!claimed->empty()) {
-      renewed_ = std::chrono::steady_clock::now();
       if (!Harvest(*claimed, carryOn, tickMs)) return false;
       continue;
     }
     Result<std::int64_t> left = DomainsLeft(recorder_.store(), recorder_.run());
     if (!left) return Failed(left.failure());
-    if (*left == 0) return true;
+    if (*left == 0) {
+      // Whoever sees the run done first ends it: the starter may be gone.
+      if (Status ended = EndDoneRun(recorder_.store(), recorder_.run()); !ended) {
+        return Failed(ended.failure());
+      }
+      return true;
+    }
     // Others hold what is left: wait for them to finish it, or for a lease
     // to run out.
+    if (!KeepLeases()) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(tickMs));
   }
 }
@@ -76,6 +94,10 @@ bool SharedHarvest::Harvest(const std::vector<std::size_t>& places,
   sink.page = [](PageResult&&) {};
   sink.read = [this, &places](std::size_t domain, const PageResult& page, int status) {
     recorder_.Read(places[domain], page, status);
+    if (read_) read_(places[domain], page);
+  };
+  sink.stored = [this, &places](std::size_t domain, int page) {
+    return recorder_.Stored(places[domain], page);
   };
   sink.domainDone = [this, &places](std::size_t domainsDone) {
     if (failure_) return;
@@ -90,5 +112,5 @@ bool SharedHarvest::Harvest(const std::vector<std::size_t>& places,
   };
   HarvestScheduler scheduler(claimed, hosts_, jobs_, timeoutSeconds_, pool_, reader_,
                              std::move(sink));
-  return scheduler.Run([&] { return !failure_ && Renewed() && carryOn(); }, tickMs) && !failure_;
+  return scheduler.Run([&] { return !failure_ && KeepLeases() && carryOn(); }, tickMs) && !failure_;
 }

@@ -30,10 +30,55 @@ std::string NewHolderName() {
 Status OfferDomains(HarvestStore& store, std::int64_t run, std::size_t count) {
   Result<std::unique_ptr<StoreStatement>> offer = store.db().Prepare(
       "INSERT INTO run_claims (run, position) SELECT ?1::bigint, generate_series(0, ?2::bigint - "
-      "1)");
-  if (!offer) return offer.failure();
+      "1) ON CONFLICT DO NOTHING");
+  // A done domain with a failed page is fetched again; one still held stays
+  // with its holder.
+  Result<std::unique_ptr<StoreStatement>> reopen = store.db().Prepare(
+      "UPDATE run_claims SET done = 0, holder = NULL, lease_until_ms = 0 WHERE run = ?1 AND "
+      "done = 1 AND position IN (SELECT position FROM pages WHERE run = ?1 AND failure <> '')");
+  Result<std::unique_ptr<StoreStatement>> open =
+      store.db().Prepare(std::string("UPDATE runs SET ended_ms = NULL, walked = 0, finished = 0, "
+                                     "starter_lease_until_ms = ") +
+                         kServerNowMs + " + ?2::bigint WHERE id = ?1");
+  for (const auto* prepared : {&offer, &reopen, &open}) {
+    if (!*prepared) return prepared->failure();
+  }
   (*offer)->Bind(1, run).Bind(2, static_cast<std::int64_t>(count));
-  return (*offer)->Run();
+  (*reopen)->Bind(1, run);
+  (*open)->Bind(1, run).Bind(2, kClaimLease.count());
+  Result<WriteTransaction> transaction = WriteTransaction::Begin(store.db());
+  if (!transaction) return transaction.failure();
+  for (StoreStatement* statement : {offer->get(), reopen->get(), open->get()}) {
+    if (Status done = statement->Run(); !done) return done;
+  }
+  return transaction->Commit();
+}
+
+Status RenewStarterLease(HarvestStore& store, std::int64_t run) {
+  Result<std::unique_ptr<StoreStatement>> renew =
+      store.db().Prepare(std::string("UPDATE runs SET starter_lease_until_ms = ") + kServerNowMs +
+                         " + ?2::bigint WHERE id = ?1");
+  if (!renew) return renew.failure();
+  (*renew)->Bind(1, run).Bind(2, kClaimLease.count());
+  return (*renew)->Run();
+}
+
+Result<bool> StarterGone(HarvestStore& store, std::int64_t run) {
+  Result<std::int64_t> gone =
+      store.db().QueryInt(std::string("SELECT count(*) FROM runs WHERE id = ") +
+                          std::to_string(run) + " AND starter_lease_until_ms < " + kServerNowMs);
+  if (!gone) return gone.failure();
+  return *gone > 0;
+}
+
+Status EndDoneRun(HarvestStore& store, std::int64_t run) {
+  Result<std::unique_ptr<StoreStatement>> end = store.db().Prepare(
+      "UPDATE runs SET ended_ms = ?2, walked = 1, finished = CASE WHEN EXISTS (SELECT 1 FROM "
+      "pages WHERE run = ?1 AND failure <> '') THEN 0 ELSE 1 END WHERE id = ?1 AND walked = 0 "
+      "AND NOT EXISTS (SELECT 1 FROM run_claims WHERE run = ?1 AND done = 0)");
+  if (!end) return end.failure();
+  (*end)->Bind(1, run).Bind(2, NowMs());
+  return (*end)->Run();
 }
 
 Result<bool> IsSharedRun(HarvestStore& store, std::int64_t run) {

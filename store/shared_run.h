@@ -26,8 +26,19 @@ inline constexpr std::chrono::milliseconds kClaimLease(5000);
 // restarted program is a new holder.
 std::string NewHolderName();
 
-// Offers every domain of run (a run begun with count domains) to claims.
+// Offers every domain of run (a run begun with count domains) to claims and
+// takes the starter's lease. On a run offered before (a resumed one), the
+// domains with failed pages are offered again, those not done keep their
+// claims, and the run is open again until it ends anew.
 Status OfferDomains(HarvestStore& store, std::int64_t run, std::size_t count);
+// Renews the starting program's lease of run.
+Status RenewStarterLease(HarvestStore& store, std::int64_t run);
+// Whether the starting program of the shared run has let its lease run out.
+Result<bool> StarterGone(HarvestStore& store, std::int64_t run);
+// Marks run's end once every domain is done, unless a program marked it
+// walked already: finished when no page failed, else walked. A run the
+// starter stopped (interrupted) is ended so too once the others are done.
+Status EndDoneRun(HarvestStore& store, std::int64_t run);
 // Whether run is a shared run of this store.
 Result<bool> IsSharedRun(HarvestStore& store, std::int64_t run);
 

@@ -107,6 +107,11 @@ Result<std::optional<T>> OneRow(StoreStatement& statement,
 
 }  // namespace
 
+const char* RunState(const RunSummary& run) {
+  if (run.finished) return "finished";
+  return run.walked ? "partial" : "unfinished";
+}
+
 Result<std::vector<RunSummary>> ListRuns(HarvestStore& store) {
   Result<std::unique_ptr<StoreStatement>> runs =
       store.db().Prepare(std::string(kRunColumns) + "ORDER BY r.id");

@@ -43,11 +43,18 @@ struct RunSummary {
   std::int64_t keywords = 0;
 };
 
+// A run's state in one word, as every program names it: "finished" (its
+// whole list went through and every page was read), "partial" (its whole
+// list went through, some pages failed: --resume fetches them again) or
+// "unfinished" (stopped, killed, or still running). A shared run is
+// finished or partial once every domain is done, whoever did it.
+const char* RunState(const RunSummary& run);
+
 // Every run, oldest first.
 Result<std::vector<RunSummary>> ListRuns(HarvestStore& store);
 // One run; none when the store has no such run.
 Result<std::optional<RunSummary>> FindRun(HarvestStore& store, std::int64_t run);
-// The newest run that went through its whole list (failed pages included),
+// The newest run that went through its whole list (finished or partial),
 // or the newest such run before `before`.
 Result<std::optional<std::int64_t>> NewestWalkedRun(HarvestStore& store,
                                                     std::optional<std::int64_t> before);

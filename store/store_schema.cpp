@@ -73,6 +73,13 @@ CREATE TABLE run_claims (
   FOREIGN KEY (run, position) REFERENCES run_domains (run, position)
 ) WITHOUT ROWID;
 )sql",
+    // 2 -> 3
+    R"sql(
+-- A shared run's starting program renews this while it lives (the
+-- server's clock); NULL for a run nobody shares. Once it has run out, the
+-- others know the starter is gone and that nobody writes the output.
+ALTER TABLE runs ADD COLUMN starter_lease_until_ms INTEGER;
+)sql",
 };
 
 // The same tables in PostgreSQL's types; the notes on each column are in
@@ -133,6 +140,10 @@ CREATE TABLE run_claims (
   PRIMARY KEY (run, position),
   FOREIGN KEY (run, position) REFERENCES run_domains (run, position)
 );
+)sql",
+    // 2 -> 3
+    R"sql(
+ALTER TABLE runs ADD COLUMN starter_lease_until_ms BIGINT;
 )sql",
 };
 static_assert(std::size(kSqliteSteps) == kStoreSchemaVersion, "one step for each earlier version");

@@ -6,7 +6,8 @@
 // Versions: 1, the first; 2 adds runs.walked (the run went through its
 // whole list, failures included), runs.output_unique (--unique as a value
 // rather than in the options text) and run_claims (a shared run's domains
-// and who holds each).
+// and who holds each); 3 adds runs.starter_lease_until_ms (whether a
+// shared run's starting program still lives).
 //
 // An SQLite file keeps its version in user_version (0 for a new, empty
 // file) and is marked as ours by application_id, so that another program's
@@ -20,7 +21,7 @@
 
 #include "store/store_db.h"
 
-inline constexpr int kStoreSchemaVersion = 2;
+inline constexpr int kStoreSchemaVersion = 3;
 // "RZDZ": the application_id of a store.
 inline constexpr int kStoreApplicationId = 0x525A445A;
 

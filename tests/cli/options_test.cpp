@@ -181,7 +181,7 @@ TEST(ParseOptions, OptionsThatExcludeEachOther) {
       {{"--tsv", "--xlsx", "-o", "k.xlsx"}, "options --tsv and --xlsx exclude each other"},
       {{"--db", "x.db", "--no-db"}, "options --db and --no-db exclude each other"},
       {{"--no-db", "--db=x.db"}, "options --no-db and --db exclude each other"},
-      {{"--share", "--resume"}, "options --share and --resume exclude each other"},
+      {{"--share", "--no-db"}, "options --share and --no-db exclude each other"},
       {{"--resume", "--no-db"}, "options --resume and --no-db exclude each other"},
       {{"--unique", "--utf8", "-q", "--tsv"}, "options --utf8 and --tsv exclude each other"},
   };

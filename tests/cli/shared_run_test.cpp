@@ -4,7 +4,9 @@
 // one of them killed with SIGKILL leaves its claims to the others once their
 // lease runs out, and only those domains are asked for twice; a server
 // restarted mid-run loses nothing; two shared runs at once in one database
-// keep to their own domains.
+// keep to their own domains. A failed page is named and makes the run
+// partial, as in a lone run, and the resume line fetches it again; a
+// starter killed with SIGKILL leaves the run to be ended by a joiner.
 #include <signal.h>
 
 #include <algorithm>
@@ -42,11 +44,13 @@ class SharedRunTest : public CommandTest {
     return call;
   }
 
-  // Waits (polling) until the shared run 1 of database is offered, or 30 s.
-  void AwaitOffered(const std::string& database) const {
+  // Waits (polling) until the shared run 1 of database offers its domains
+  // (domains_ unless given), or 30 s.
+  void AwaitOffered(const std::string& database, std::size_t count = 0) const {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    if (count == 0) count = domains_.size();
     while (TestPostgresServer().Column(database, "SELECT count(*) FROM run_claims WHERE run = 1") !=
-               std::vector<std::string>{std::to_string(domains_.size())} &&
+               std::vector<std::string>{std::to_string(count)} &&
            std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -161,6 +165,107 @@ TEST_F(SharedRunTest, AServerRestartedMidRunLosesNothing) {
   EXPECT_EQ(shown.out, started.out);
 }
 
+// How many times text stands in s.
+std::size_t Occurrences(const std::string& s, const std::string& text) {
+  std::size_t n = 0;
+  for (std::size_t at = s.find(text); at != std::string::npos; at = s.find(text, at + 1)) ++n;
+  return n;
+}
+
+// The state `runs` gives run 1 of store.
+std::string StateOfRunOne(const CliResult& runs) {
+  for (std::size_t start = 0; start < runs.out.size();) {
+    std::size_t end = runs.out.find('\n', start);
+    if (end == std::string::npos) end = runs.out.size();
+    const std::string line = runs.out.substr(start, end - start);
+    if (line.starts_with("1\t")) return line.substr(line.rfind('\t') + 1);
+    start = end + 1;
+  }
+  return "";
+}
+
+TEST_F(SharedRunTest, AFailedPageIsNamedTheRunIsPartialAndItsResumeFetchesItAgain) {
+  std::vector<std::string> domains = domains_;
+  domains.insert(domains.begin() + 20, "error500.test");
+  const std::string list = WriteFile("failing.txt", Lines(domains));
+  const CliResult lone = RunCli(SlowCall({"--no-db", "--tsv", "-q", list}));
+  ASSERT_EQ(lone.exitCode, 1) << lone.err;
+  const std::size_t loneRequests = slow_->Requests().size();
+
+  const std::string database = NewTestDatabase();
+  const std::string store = TestPostgresServer().Uri(database);
+  const std::vector<std::string> starterArgs = {"--share", "--tsv", "-q",  "-j",
+                                                "2",       "--db",  store, list};
+  CliProcess starter(SlowCall(starterArgs));
+  AwaitOffered(database, domains.size());
+  CliProcess joiner(SlowCall({"join", "1", "-j", "2", "-q", "--db", store}));
+  const CliResult started = starter.Wait();
+  const CliResult joined = joiner.Wait();
+  const std::string failure = "error500.test page 1: HTTP 500";
+
+  EXPECT_EQ(started.exitCode, 1) << started.err;
+  EXPECT_EQ(started.out, lone.out);
+  EXPECT_EQ(Occurrences(started.err, failure), 1u) << started.err;
+  EXPECT_NE(started.err.find("ruziduz-cli: resume with: ruziduz-cli --resume --share"),
+            std::string::npos)
+      << started.err;
+  EXPECT_EQ(joined.exitCode, 1) << joined.err;
+  // The joiner names the page when it read it, else says that pages failed.
+  EXPECT_TRUE(joined.err.find(failure) != std::string::npos ||
+              joined.err.find("1 page of shared run 1 failed") != std::string::npos)
+      << joined.err;
+  EXPECT_EQ(StateOfRunOne(Run({"runs", "--tsv", "--db", store})), "partial");
+
+  // The resume line fetches the failed page again, and nothing else.
+  const std::size_t before = slow_->Requests().size();
+  std::vector<std::string> resumeArgs = starterArgs;
+  resumeArgs.insert(resumeArgs.begin(), "--resume");
+  const CliResult resumed = RunCli(SlowCall(resumeArgs));
+  EXPECT_EQ(resumed.exitCode, 1) << resumed.err;
+  EXPECT_EQ(resumed.out, lone.out);
+  EXPECT_EQ(Occurrences(resumed.err, failure), 1u) << resumed.err;
+  const std::vector<LoggedRequest> requests = slow_->Requests();
+  const auto asksFor = [&requests](std::size_t from, std::size_t to) {
+    std::size_t n = 0;
+    for (std::size_t i = from; i < to; ++i) {
+      n += requests[i].target.find("/error500.test/") != std::string::npos;
+    }
+    return n;
+  };
+  EXPECT_EQ(requests.size() - before, asksFor(before, requests.size()));
+  EXPECT_EQ(asksFor(before, requests.size()), asksFor(0, loneRequests));
+  EXPECT_EQ(StateOfRunOne(Run({"runs", "--tsv", "--db", store})), "partial");
+}
+
+TEST_F(SharedRunTest, AStarterKilledLeavesTheRunToTheJoinerWhoEndsIt) {
+  const std::string database = NewTestDatabase();
+  const std::string store = TestPostgresServer().Uri(database);
+  CliProcess starter(SlowCall({"--share", "--tsv", "-q", "-j", "1", "--db", store, list_}));
+  AwaitOffered(database);
+  CliProcess joiner(SlowCall({"join", "1", "-j", "2", "-q", "--db", store}));
+  AwaitRequests(10);
+  starter.Signal(SIGKILL);
+  EXPECT_EQ(starter.Wait().exitCode, 128 + SIGKILL);
+  const CliResult joined = joiner.Wait();
+  EXPECT_EQ(joined.exitCode, 0) << joined.err;
+  // Said as soon as the joiner sees it, when it does before the end.
+  EXPECT_LE(Occurrences(joined.err, "stopped renewing its lease"), 1u) << joined.err;
+  EXPECT_NE(joined.err.find("shared run 1 is gone; write the run's output with: ruziduz-cli show "
+                            "1 --db " +
+                            TestPostgresServer().Uri(database, false) + " -o FILE"),
+            std::string::npos)
+      << joined.err;
+  EXPECT_EQ(StateOfRunOne(Run({"runs", "--tsv", "--db", store})), "finished");
+  EXPECT_EQ(Run({"show", "1", "--tsv", "--db", store}).out,
+            ExpectedOutput(domains_, OutputFormat::kTsv, false));
+  // Joining a run that is done says so, and asks for nothing.
+  const std::size_t before = slow_->Requests().size();
+  const CliResult late = RunCli(SlowCall({"join", "1", "--db", store}));
+  EXPECT_EQ(late.exitCode, 0) << late.err;
+  EXPECT_NE(late.err.find("shared run 1 is already done"), std::string::npos) << late.err;
+  EXPECT_EQ(slow_->Requests().size(), before);
+}
+
 // The run id a starter names on standard error ("shared run N; join
 // with: ..."), once it has; 0 when it never does.
 int SharedRunId(CliProcess& starter) {
@@ -250,9 +355,19 @@ TEST_F(SharedRunTest, ShareAndJoinRefuseWhatCannotWork) {
       {"share on a file",
        {"--share", "--db", (folder_ / "h.db").string(), list_},
        "--share needs a PostgreSQL store"},
-      {"share with resume",
-       {"--share", "--resume", "--db", TestPostgresServer().Uri(database), list_},
-       "options --share and --resume exclude each other"},
+      {"join with an output file",
+       {"join", "1", "-o", (folder_ / "x.txt").string(), "--db",
+        TestPostgresServer().Uri(database)},
+       "join does not take -o"},
+      {"join with a format",
+       {"join", "1", "--tsv", "--db", TestPostgresServer().Uri(database)},
+       "join does not take --tsv"},
+      {"join with --unique",
+       {"join", "1", "--unique", "--db", TestPostgresServer().Uri(database)},
+       "join does not take --unique"},
+      {"join with --resume",
+       {"join", "1", "--resume", "--db", TestPostgresServer().Uri(database)},
+       "join does not take --resume"},
       {"join a run that is not there",
        {"join", "7", "--db", TestPostgresServer().Uri(database)},
        "store postgresql"},
@@ -268,6 +383,7 @@ TEST_F(SharedRunTest, ShareAndJoinRefuseWhatCannotWork) {
     EXPECT_NE(result.err.find(c.err), std::string::npos) << result.err;
   }
   EXPECT_TRUE(slow_->Requests().empty());
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "x.txt"));
 }
 
 }  // namespace

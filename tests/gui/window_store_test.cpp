@@ -144,11 +144,11 @@ class WindowStoreTest : public QObject {
       return {};
     };
     // The window's run: its four domains, badutf8.test's page failed (its
-    // body is not UTF-8), so not finished; the batch run's 300 domains all
+    // body is not UTF-8), so partial; the batch run's 300 domains all
     // read.
     QCOMPARE(row("window").value(3), QByteArray("4"));
     QCOMPARE(row("window").value(5), QByteArray("1"));
-    QCOMPARE(row("window").value(7), QByteArray("unfinished"));
+    QCOMPARE(row("window").value(7), QByteArray("partial"));
     QCOMPARE(row("cli").value(3), QByteArray("300"));
     QCOMPARE(row("cli").value(7), QByteArray("finished"));
     // Written out again, the window's run is what its export saved.

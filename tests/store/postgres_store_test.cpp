@@ -132,10 +132,14 @@ TEST_F(PostgresStoreTest, MadeFromNothingOrFromEveryEarlierSchema) {
     if (version > 0) {
       sql += "UPDATE ruziduz_store SET schema_version = " + std::to_string(version) + ";";
       // A run of that version, which the steps after it must keep.
-      sql +=
-          "INSERT INTO runs (started_ms, program, rank_host, keyword_host, options, "
-          "list_digest, options_digest, finished) VALUES (1, 'cli', 'r', 'k', "
-          "'--tsv --unique', 'x', 'y', 1);";
+      // From version 2 on, its options are values already.
+      sql += version < 2 ? "INSERT INTO runs (started_ms, program, rank_host, keyword_host, "
+                           "options, list_digest, options_digest, finished) VALUES (1, 'cli', "
+                           "'r', 'k', '--tsv --unique', 'x', 'y', 1);"
+                         : "INSERT INTO runs (started_ms, program, rank_host, keyword_host, "
+                           "options, list_digest, options_digest, finished, walked, "
+                           "output_unique) VALUES (1, 'cli', 'r', 'k', '--tsv --unique', 'x', "
+                           "'y', 1, 1, 1);";
       ASSERT_EQ(TestPostgresServer().Sql(database, sql), "");
     }
     {

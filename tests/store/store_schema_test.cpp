@@ -92,14 +92,16 @@ TEST_F(StoreTest, FilesThatAreNotOurStoreAreRefusedUntouched) {
   MakeStore(good);
   const std::string store = ReadFile(good);
   ASSERT_GT(store.size(), 4096u);
-  static const struct {
+  const std::string newer = std::to_string(kStoreSchemaVersion + 1);
+  const struct {
     const char* name;
-    const char* reason;  // a part of the reason
+    std::string reason;  // a part of the reason
   } cases[] = {
       {"text.db", "file is not a database"},
       {"truncated.db", "malformed"},
       {"other.db", "not a harvest store"},
-      {"newer.db", "made by a newer ruziduz (schema 3; this one knows up to 2)"},
+      {"newer.db", "made by a newer ruziduz (schema " + newer + "; this one knows up to " +
+                       std::to_string(kStoreSchemaVersion) + ")"},
       {"corrupt.db", "malformed"},
       {"folder.db", "is a folder"},
   };
@@ -107,7 +109,7 @@ TEST_F(StoreTest, FilesThatAreNotOurStoreAreRefusedUntouched) {
   WriteFile("truncated.db", store.substr(0, 60));
   RawExec(PathOf("other.db"), "CREATE TABLE notes (text TEXT); INSERT INTO notes VALUES ('mine')");
   MakeStore(PathOf("newer.db"));
-  RawExec(PathOf("newer.db"), "PRAGMA user_version = 3");
+  RawExec(PathOf("newer.db"), "PRAGMA user_version = " + newer);
   // The header stays, the schema page and everything after it is garbage.
   WriteFile("corrupt.db", store.substr(0, 100) + std::string(store.size() - 100, '\xA5'));
   std::filesystem::create_directory(folder_ / "folder.db");
