@@ -89,7 +89,8 @@ class RunOutput {
  public:
   RunOutput(const CliOptions& options, std::size_t domains, Destination& destination,
             const FetchPolicy& policy, const RunStore& store)
-      : writer_(OutputFormatFor(options.format, options.output), options.unique),
+      : writer_(OutputFormatFor(options.format, options.output), options.unique,
+                destination.ToTerminal()),
         policy_(policy),
         destination_(destination),
         store_(store),
@@ -125,7 +126,7 @@ class RunOutput {
     ClearProgress();
     const std::string tries =
         page.tries > 1 ? " (" + std::to_string(page.tries) + " tries)" : std::string();
-    WriteStandardError(DomainUtf8(page.request.domain) + " page " +
+    WriteStandardError(DomainForMessage(page.request.domain) + " page " +
                        std::to_string(page.request.page) + ": " + page.failure + tries + "\n");
   }
 
