@@ -19,6 +19,7 @@
 #include "cli/web_request_pool.h"
 #include "store/shared_run.h"
 #include "store/store_queries.h"
+#include "text/message_text.h"
 
 namespace {
 
@@ -64,8 +65,8 @@ class Destination {
 std::string FailureLine(const PageResult& page) {
   const std::string tries =
       page.tries > 1 ? " (" + std::to_string(page.tries) + " tries)" : std::string();
-  return DomainUtf8(page.request.domain) + " page " + std::to_string(page.request.page) + ": " +
-         page.failure + tries + "\n";
+  return DomainForMessage(page.request.domain) + " page " + std::to_string(page.request.page) +
+         ": " + TerminalText(page.failure) + tries + "\n";
 }
 
 // What stopped the run, and what the user should check.
@@ -99,7 +100,8 @@ class RunOutput {
  public:
   RunOutput(const CliOptions& options, std::size_t domains, Destination& destination,
             const FetchPolicy& policy, const RunStore& store)
-      : writer_(OutputFormatFor(options.format, options.output), options.unique),
+      : writer_(OutputFormatFor(options.format, options.output), options.unique,
+                destination.ToTerminal()),
         policy_(policy),
         destination_(destination),
         store_(store),

@@ -89,7 +89,7 @@ Result<std::string> Changes(HarvestStore& store, const CliOptions& options) {
   std::optional<std::string> missing;
   Result<std::vector<DomainChanges>> changes =
       ChangesBetween(store, options.from, *to, domains, [&missing](const Text& domain) {
-        if (!missing) missing = DomainUtf8(domain);
+        if (!missing) missing = DomainForMessage(domain);
       });
   if (!changes) return changes.failure();
   if (missing) {

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "text/message_text.h"
 #include "text/unicode_text.h"
 
 namespace {
@@ -34,3 +35,5 @@ Result<std::vector<Text>> ParseDomainList(std::string_view bytes) {
 }
 
 std::string DomainUtf8(const Text& domain) { return ShownUtf8(domain); }
+
+std::string DomainForMessage(const Text& domain) { return MessageValue(DomainUtf8(domain)); }

@@ -23,8 +23,12 @@
 // is not UTF-8 fails with "line N is not UTF-8" for the first such line.
 Result<std::vector<Text>> ParseDomainList(std::string_view bytes);
 
-// A domain Text back in UTF-8, as the user wrote it (for messages and the TSV
-// column).
+// A domain Text back in UTF-8, as the user wrote it (for the TSV column and
+// the store's reports).
 std::string DomainUtf8(const Text& domain);
+
+// A domain as it stands in a message on standard error: its UTF-8 as
+// MessageValue writes it, controls escaped and a long line cut.
+std::string DomainForMessage(const Text& domain);
 
 #endif  // RUZIDUZ_CLI_DOMAIN_LIST_H_

@@ -11,21 +11,23 @@
 #include "cli/query_command.h"
 #include "store/store_queries.h"
 #include "text/decimal.h"
+#include "text/message_text.h"
 
 namespace {
 
 // "gap: a.com (run 2) against 2 competitors (b.com run 2, c.com run 1): 5
-// keywords a.com lacks", the domains as typed.
+// keywords a.com lacks", the domains as typed, as MessageValue writes them.
 std::string ComparedNote(const std::vector<std::string>& typed, const DomainHarvest& own,
                          const std::vector<DomainHarvest>& competitors, std::size_t lacked) {
-  std::string note = "gap: " + typed[0] + " (run " + std::to_string(own.run) + ") against " +
+  const std::string domain = MessageValue(typed[0]);
+  std::string note = "gap: " + domain + " (run " + std::to_string(own.run) + ") against " +
                      Grouped(competitors.size()) +
                      (competitors.size() == 1 ? " competitor (" : " competitors (");
   for (std::size_t c = 0; c < competitors.size(); ++c) {
     if (c > 0) note += ", ";
-    note += typed[c + 1] + " run " + std::to_string(competitors[c].run);
+    note += MessageValue(typed[c + 1]) + " run " + std::to_string(competitors[c].run);
   }
-  return note + "): " + Grouped(lacked) + (lacked == 1 ? " keyword " : " keywords ") + typed[0] +
+  return note + "): " + Grouped(lacked) + (lacked == 1 ? " keyword " : " keywords ") + domain +
          " lacks\n";
 }
 
@@ -37,7 +39,9 @@ Result<std::string> Gap(HarvestStore& store, const CliOptions& options) {
     if (!domain) return domain.failure();
     Result<std::optional<DomainHarvest>> harvest = NewestHarvest(store, *domain);
     if (!harvest) return harvest.failure();
-    if (!*harvest) return Fail(DomainUtf8(*domain) + ": never harvested whole in " + store.path());
+    if (!*harvest) {
+      return Fail(DomainForMessage(*domain) + ": never harvested whole in " + store.path());
+    }
     harvests.push_back(std::move(**harvest));
   }
   const DomainHarvest own = std::move(harvests.front());

@@ -3,23 +3,44 @@
 #include <cstdlib>
 
 #include "cli/domain_list.h"
+#include "text/message_text.h"
 #include "text/unicode_text.h"
 
-void AppendTsvField(std::string_view field, std::string& out) {
+void AppendTsvField(std::string_view field, std::string& out, bool terminal) {
+  std::string escaped;
+  std::string& to = terminal ? escaped : out;
   for (const char c : field) {
     if (c == '\\') {
-      out += "\\\\";
+      to += "\\\\";
     } else if (c == '\t') {
-      out += "\\t";
+      to += "\\t";
     } else if (c == '\n') {
-      out += "\\n";
+      to += "\\n";
     } else {
-      out += c;
+      to += c;
     }
+  }
+  // After the TSV escapes, so that the backslashes TerminalText writes are
+  // not doubled; it leaves backslashes alone.
+  if (terminal) out += TerminalText(escaped);
+}
+
+void AppendOutsideText(std::string_view utf8, bool terminal, std::string& out) {
+  if (!terminal) {
+    out += utf8;
+    return;
+  }
+  for (std::size_t start = 0;;) {
+    const std::size_t end = utf8.find('\n', start);
+    out += TerminalText(utf8.substr(start, end - start));
+    if (end == std::string_view::npos) return;
+    out += '\n';
+    start = end + 1;
   }
 }
 
-KeywordWriter::KeywordWriter(OutputFormat format, bool unique) : format_(format), unique_(unique) {}
+KeywordWriter::KeywordWriter(OutputFormat format, bool unique, bool terminal)
+    : format_(format), unique_(unique), terminal_(terminal) {}
 
 std::string KeywordWriter::Header() const {
   return format_ == OutputFormat::kTsv ? "domain\tpage\tkeyword\n" : "";
@@ -36,19 +57,25 @@ std::vector<std::string> KeywordWriter::KeptKeywords(const PageResult& page) {
 }
 
 void KeywordWriter::AppendPage(const PageResult& page, std::string& out) {
+  const bool tsv = format_ == OutputFormat::kTsv;
+  std::string domainField;
+  if (tsv) AppendTsvField(DomainUtf8(page.request.domain), domainField, terminal_);
   std::string utf8;
-  const std::string domainField =
-      format_ == OutputFormat::kTsv ? DomainUtf8(page.request.domain) : std::string();
   for (const std::string& keyword : KeptKeywords(page)) {
-    if (format_ == OutputFormat::kTsv) {
-      AppendTsvField(domainField, utf8);
+    if (tsv) {
+      utf8 += domainField;
       utf8 += '\t' + std::to_string(page.request.page) + '\t';
-      AppendTsvField(keyword, utf8);
+      AppendTsvField(keyword, utf8, terminal_);
     } else {
-      utf8 += keyword;
+      AppendOutsideText(keyword, terminal_, utf8);
     }
     utf8 += '\n';
   }
+  // On a GBK terminal too the escapes are made here, in UTF-8, before the
+  // conversion: they are ASCII, and GB18030 writes every other character in
+  // bytes that are never a C0 control or DEL (a two-byte form's trail byte
+  // is 0x40 or more and never 0x7F; a four-byte form's are digits or 0x81
+  // and up), so the converted lines hold no control but their CR LF.
   AppendLines(format_, utf8, out);
 }
 

@@ -16,6 +16,12 @@
 //
 // With unique, a keyword whose shown characters were written before is left
 // out, whichever domain or page it came from.
+//
+// For a terminal, the domains and keywords, which come from outside, are
+// written as TerminalText (text/message_text.h) gives them, so that none of
+// their controls acts on the terminal; a line break inside a keyword stays a
+// line break in kGbk and kUtf8, where it makes lines as the window shows it,
+// and is \n in kTsv. Files and pipes get the exact bytes.
 #ifndef RUZIDUZ_CLI_KEYWORD_OUTPUT_H_
 #define RUZIDUZ_CLI_KEYWORD_OUTPUT_H_
 
@@ -28,8 +34,13 @@
 #include "harvest/page_reader.h"
 #include "harvest/shown_keywords.h"
 
-// A TSV field appended to out: backslash, TAB and LF written \\, \t, \n.
-void AppendTsvField(std::string_view field, std::string& out);
+// A TSV field appended to out: backslash, TAB and LF written \\, \t, \n;
+// for a terminal, also every other control as TerminalText writes it.
+void AppendTsvField(std::string_view field, std::string& out, bool terminal);
+
+// UTF-8 text from outside appended to out: for a terminal, each of its
+// lines as TerminalText writes it, the LF between them kept; else as it is.
+void AppendOutsideText(std::string_view utf8, bool terminal, std::string& out);
 
 // UTF-8 lines, each ended by LF, appended to out in format's bytes: as they
 // are for kUtf8 and kTsv, in GB18030 with CR LF for kGbk. utf8 must be
@@ -39,7 +50,8 @@ void AppendLines(OutputFormat format, std::string_view utf8, std::string& out);
 // Writes pages in the order they are given; not thread-safe.
 class KeywordWriter {
  public:
-  KeywordWriter(OutputFormat format, bool unique);
+  // terminal: the bytes go to a terminal, see above.
+  KeywordWriter(OutputFormat format, bool unique, bool terminal = false);
 
   // What the output starts with: the TSV header row, or nothing.
   std::string Header() const;
@@ -54,6 +66,7 @@ class KeywordWriter {
  private:
   OutputFormat format_;
   bool unique_;
+  bool terminal_;
   std::unordered_set<std::string> written_;
 };
 

@@ -60,6 +60,9 @@ struct CliOptions {
   // temporary file that becomes -o's file once the answer is whole. Set by
   // RunQueryCommand, never by an option.
   std::string workbookPath;
+  // Whether a store subcommand's answer goes to a terminal, which gets the
+  // text from outside escaped. Set by RunQueryCommand, never by an option.
+  bool outputToTerminal = false;
 };
 
 // The rows of the option table a subcommand takes, by long name.

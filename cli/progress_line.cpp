@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "text/message_text.h"
+
 namespace {
 
 constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
@@ -16,8 +18,11 @@ std::string ProgressText(const RunCounts& counts, double elapsedSeconds) {
   char done[80];
   std::snprintf(done, sizeof done, "%zu/%zu domains  %zu waiting", counts.domainsDone,
                 counts.domainsTotal, counts.domainsWaiting);
-  const std::string waitingOn =
-      counts.domainsWaiting > 0 && !counts.waitingOn.empty() ? " on " + counts.waitingOn : "";
+  // The domain comes from the user's list: a control in it would act on the
+  // terminal the line is drawn on.
+  const std::string waitingOn = counts.domainsWaiting > 0 && !counts.waitingOn.empty()
+                                    ? " on " + MessageValue(counts.waitingOn)
+                                    : "";
   char text[220];
   std::snprintf(text, sizeof text,
                 "  %zu pages  %zu keywords  %zu failed  %.1f s  %.1f pages/s  %zu retries  ",

@@ -29,8 +29,9 @@ struct RunCounts {
 // "12/200 domains  3 waiting on hang.test  31 pages  402 keywords  1 failed
 // 3.2 s  9.7 pages/s  5 retries  rate 47.5/s" (one line, no line break;
 // "rate free" with no cap; "waiting" alone when none waits or the domain is
-// not known), then "  store lost: waiting 12 s of 60" while the store waits
-// for its server; the pages are those read without failure, as the store
+// not known; the domain as MessageValue writes it, controls escaped and a
+// long one cut), then "  store lost: waiting 12 s of 60" while the store
+// waits for its server; the pages are those read without failure, as the store
 // counts them, and the pages a second are 0 before any time has passed.
 std::string ProgressText(const RunCounts& counts, double elapsedSeconds);
 

@@ -11,6 +11,7 @@
 #include "cli/terminal_output.h"
 #include "harvest/service_settings.h"
 #include "text/held_converters.h"
+#include "text/message_text.h"
 
 namespace {
 
@@ -41,7 +42,9 @@ int WriteWorkbook(HarvestStore& store, CliOptions options, const QueryAnswer& an
 
 Result<std::string> TableAnswer(const CliOptions& options, const Table& table,
                                 const std::string& sheet) {
-  if (options.format != OutputFormat::kXlsx) return TableBytes(options.format, table);
+  if (options.format != OutputFormat::kXlsx) {
+    return TableBytes(options.format, table, options.outputToTerminal);
+  }
   std::vector<WorkbookColumn> columns;
   for (std::size_t c = 0; c < table.header.size(); ++c) {
     const bool numeric = !table.rows.empty() && c < table.rows.front().size() &&
@@ -58,11 +61,13 @@ Result<std::string> TableAnswer(const CliOptions& options, const Table& table,
   return std::string();
 }
 
-std::string TableBytes(OutputFormat format, const Table& table) {
+std::string TableBytes(OutputFormat format, const Table& table, bool terminal) {
   std::string utf8;
   const auto appendText = [&](std::string_view text) {
     if (format == OutputFormat::kTsv) {
-      AppendTsvField(text, utf8);
+      AppendTsvField(text, utf8, terminal);
+    } else if (terminal) {
+      utf8 += TerminalText(text);
     } else {
       utf8 += text;
     }
@@ -114,6 +119,7 @@ int RunQueryCommand(const std::vector<std::string>& args, const OptionRows& ownR
   if (!store) return Refuse("store " + store.reason());
   if (options.format == OutputFormat::kXlsx) return WriteWorkbook(**store, options, answer);
   options.format = OutputFormatFor(options.format, options.output);
+  options.outputToTerminal = OutputIsTerminal(options.output);
   Result<std::string> bytes = answer(**store, options);
   if (!bytes) return Refuse(bytes.reason());
   return ExitAfterWriting(WriteOutput(options.output, *bytes));
@@ -131,7 +137,7 @@ std::string UtcTime(std::int64_t ms) {
 Result<Text> DomainArgument(const std::string& arg) {
   const Result<std::vector<Text>> list = ParseDomainList(arg);
   if (!list || list->size() != 1 || arg.find_first_of("\r\n") != arg.npos) {
-    return Fail("\"" + arg + "\" is not a domain (one line of UTF-8)");
+    return Fail("\"" + MessageValue(arg) + "\" is not a domain (one line of UTF-8)");
   }
   return list->front();
 }

@@ -21,11 +21,14 @@ struct Table {
   std::vector<std::vector<WorkbookCell>> rows;
 };
 
-// The table in format, numbers in decimal: kTsv writes the header row and each row with fields
-// TAB-separated (a backslash, TAB or LF in a field as \\, \t, \n), ended by
-// LF; kUtf8 writes each row's fields joined by single spaces, ended by LF,
-// with no header; kGbk writes those lines in GB18030, ended by CR LF.
-std::string TableBytes(OutputFormat format, const Table& table);
+// The table in format, numbers in decimal: kTsv writes the header row and
+// each row with fields TAB-separated (a backslash, TAB or LF in a field as
+// \\, \t, \n), ended by LF; kUtf8 writes each row's fields joined by single
+// spaces, ended by LF, with no header; kGbk writes those lines in GB18030,
+// ended by CR LF. For a terminal, the text cells (domains and keywords from
+// outside) are written as TerminalText gives them, a line break in one as
+// \x0A so that a row stays one line; else as they are.
+std::string TableBytes(OutputFormat format, const Table& table, bool terminal);
 
 // The table as a subcommand's answer: TableBytes, or with --xlsx a workbook
 // of one sheet named sheet, written to options.workbookPath (the bytes are

@@ -31,7 +31,7 @@ Result<std::vector<std::size_t>> ChosenPlaces(const std::vector<Text>& list,
   }
   for (const Text& domain : named) {
     if (std::find(list.begin(), list.end(), domain) == list.end()) {
-      return Fail(DomainUtf8(domain) + ": not in " + RunName(run));
+      return Fail(DomainForMessage(domain) + ": not in " + RunName(run));
     }
   }
   return places;

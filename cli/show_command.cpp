@@ -28,7 +28,7 @@ Result<std::string> ShownRun(HarvestStore& store, const CliOptions& options) {
     if (Status closed = workbook.Close(); !closed) return closed.failure();
     return std::string();
   }
-  KeywordWriter writer(options.format, unique);
+  KeywordWriter writer(options.format, unique, options.outputToTerminal);
   std::string out = writer.Header();
   const Status read = ForEachStoredPage(
       store, *id, [&](StoredPage&& stored) { writer.AppendPage(stored.page, out); });

@@ -40,8 +40,12 @@ std::optional<std::string> TerminalHint(OutputFormat chosen, std::string_view en
          ", which has no Chinese: the keywords are written in GBK (--utf8 writes UTF-8)\n";
 }
 
+bool OutputIsTerminal(const std::optional<std::string>& output) {
+  return !output && IsTerminal(StandardStream::kOutput);
+}
+
 OutputFormat OutputFormatFor(OutputFormat chosen, const std::optional<std::string>& output) {
-  if (output || !IsTerminal(StandardStream::kOutput)) return chosen;
+  if (!OutputIsTerminal(output)) return chosen;
   const std::string encoding = TerminalEncoding();
   if (const std::optional<std::string> hint = TerminalHint(chosen, encoding)) {
     WriteStandardError(*hint);

@@ -20,6 +20,10 @@ OutputFormat FormatForTerminal(OutputFormat chosen, std::string_view encoding);
 // UTF-8 nor GBK, which the keywords need; none for a chosen format.
 std::optional<std::string> TerminalHint(OutputFormat chosen, std::string_view encoding);
 
+// Whether the output goes to a terminal: standard output, with no output
+// (-o) given, when it is one. False when that cannot be told.
+bool OutputIsTerminal(const std::optional<std::string>& output);
+
 // The format for standard output, or for output (-o) when given: on a
 // terminal as FormatForTerminal gives it for the terminal's encoding, with
 // TerminalHint written to standard error; chosen for a file or a pipe.

@@ -162,3 +162,16 @@ std::string Lines(const std::vector<std::string>& domains) {
   for (const std::string& domain : domains) lines += domain + "\n";
   return lines;
 }
+
+std::string PageWith(const std::vector<std::string>& keywords) {
+  std::string page = RankingPage("f.example", 1);
+  const std::vector<RankingRow> rows = PageRows("f.example", 1);
+  for (std::size_t i = 0; i < keywords.size(); ++i) {
+    const std::string text = ">" + rows.at(i).keyword + "<";
+    page.replace(page.find(text), text.size(), ">" + keywords[i] + "<");
+    const std::string link = "/" + rows.at(i).keyword + "/";
+    page.replace(page.find(link), link.size(), "/" + keywords[i] + "/");
+  }
+  return "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
+         std::to_string(page.size()) + "\r\n\r\n" + page;
+}

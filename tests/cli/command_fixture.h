@@ -54,4 +54,8 @@ std::string ExpectedOutput(const std::vector<std::string>& domains, OutputFormat
 // The domains one a line, each followed by LF.
 std::string Lines(const std::vector<std::string>& domains);
 
+// A whole HTTP answer for a LoopbackResponder: the first ranking page of
+// f.example with these in place of its first keywords (UTF-8, no '/').
+std::string PageWith(const std::vector<std::string>& keywords);
+
 #endif  // RUZIDUZ_TESTS_CLI_COMMAND_FIXTURE_H_

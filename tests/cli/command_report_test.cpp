@@ -6,7 +6,6 @@
 #include "tests/report/browser.h"
 #include "tests/report/report_test_support.h"
 #include "tests/web/loopback_responder.h"
-#include "tools/sample-service/sample_pages.h"
 
 namespace {
 
@@ -14,20 +13,6 @@ std::size_t Count(const std::string& text, const std::string& what) {
   std::size_t n = 0;
   for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
   return n;
-}
-
-// A one-page ranking page of f.example whose first keywords are these.
-std::string PageWith(const std::vector<std::string>& keywords) {
-  std::string page = RankingPage("f.example", 1);
-  const std::vector<RankingRow> rows = PageRows("f.example", 1);
-  for (std::size_t i = 0; i < keywords.size(); ++i) {
-    const std::string text = ">" + rows.at(i).keyword + "<";
-    page.replace(page.find(text), text.size(), ">" + keywords[i] + "<");
-    const std::string link = "/" + rows.at(i).keyword + "/";
-    page.replace(page.find(link), link.size(), "/" + keywords[i] + "/");
-  }
-  return "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
-         std::to_string(page.size()) + "\r\n\r\n" + page;
 }
 
 class ReportCommandTest : public CommandTest {

@@ -1,8 +1,12 @@
 // What the command writes when standard output is a terminal: the keywords in
 // the terminal's encoding when no format is chosen (UTF-8 lines on a UTF-8
 // terminal), a hint when the terminal shows neither UTF-8 nor GBK, and GBK
-// bytes exactly into pipes and files. The terminal is a pseudo-terminal.
+// bytes exactly into pipes and files; and text from outside (the domains of
+// the list, the keywords of the pages) escaped wherever a terminal may show
+// it, exact in files and pipes. The terminal is a pseudo-terminal.
 #include "tests/cli/command_fixture.h"
+#include "tests/web/loopback_responder.h"
+#include "text/message_text.h"
 
 namespace {
 
@@ -65,6 +69,136 @@ TEST_F(CommandTest, AFileKeepsGbkWhenTheCommandRunsOnATerminal) {
   EXPECT_EQ(result.exitCode, 0) << result.err;
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(ReadFile(out), ExpectedOutput(kDomains, OutputFormat::kGbk, false));
+}
+
+// The bytes of text that a terminal would act on: controls other than the
+// line ends and TAB that the formats themselves write.
+std::string ControlsIn(const std::string& text) {
+  std::string controls;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte < 0x20 && c != '\n' && c != '\r' && c != '\t') || byte == 0x7F) controls += c;
+  }
+  return Printable(controls);
+}
+
+TEST_F(CommandTest, FailureLinesEscapeTheDomainAndCutALongOne) {
+  const std::string control = "ctl\x01\x07\x1b[31m.com";
+  const std::string longLine(100000, 'x');
+  const CliResult result = Run({"-j", "1", "--utf8"}, Lines({control, longLine, "b.com"}));
+  EXPECT_EQ(result.exitCode, 1) << Printable(result.err.substr(0, 2000));
+  // Each failure line starts a line of its own.
+  const std::string lines = "\n" + result.err;
+  EXPECT_NE(lines.find("\nctl\\x01\\x07\\x1B[31m.com page 1: "), std::string::npos)
+      << Printable(result.err.substr(0, 2000));
+  EXPECT_NE(lines.find("\n" + longLine.substr(0, kMessageValueCharacters) +
+                       "... (100,000 characters) page 1: "),
+            std::string::npos)
+      << Printable(result.err.substr(0, 2000));
+  EXPECT_EQ(ControlsIn(result.err), "");
+  for (std::size_t start = 0; start < result.err.size();) {
+    const std::size_t end = std::min(result.err.find('\n', start), result.err.size());
+    EXPECT_LT(end - start, 2000u) << Printable(result.err.substr(start, 200));
+    start = end + 1;
+  }
+  const std::string good = ExpectedOutput({"b.com"}, OutputFormat::kUtf8, false);
+  ASSERT_GE(result.out.size(), good.size());
+  EXPECT_EQ(result.out.substr(result.out.size() - good.size()), good);
+}
+
+TEST_F(CommandTest, KeywordsFromOutsideAreEscapedOnlyOnATerminal) {
+  // The service's page as UTF-8; the terminal gets 中 and 文 as they are.
+  const std::string colour = "k\x01\x07\x1b[31m\x7f";
+  const std::string chinese = "\xE4\xB8\xAD\x1b\xE6\x96\x87";
+  const std::string colourShown = "k\\x01\\x07\\x1B[31m\\x7F";
+  const std::string chineseShown = "\xE4\xB8\xAD\\x1B\xE6\x96\x87";
+  const std::string chineseGbk = "\xD6\xD0\x1b\xCE\xC4";
+  LoopbackResponder page(PageWith({colour, chinese}));
+  const std::string db = (folder_ / "h.db").string();
+  // Run 1 from the sample service, run 2 from the page.
+  ASSERT_EQ(Run({"--db", db}, "b.com\n").exitCode, 0);
+  CliCall harvest = Call({"--db", db, "--utf8"}, "f.example\n");
+  harvest.environment["http_proxy"] = page.Url("");
+  const CliResult harvested = RunCli(harvest);
+  ASSERT_EQ(harvested.exitCode, 0) << harvested.err;
+
+  const std::string file = (folder_ / "out.txt").string();
+  static const struct {
+    const char* name;
+    std::vector<std::string> args;  // "DB" and "FILE" stand for the test's files
+    const char* locale;
+    bool terminal;  // standard output is a terminal, else a pipe
+    bool harvest;   // the command reads the page (with no store), else the store
+    std::vector<std::string> expected;  // each in the output (in FILE with -o)
+  } cases[] = {
+      {"UTF-8 into a pipe", {"--utf8"}, "C.UTF-8", false, true, {colour + "\n", chinese + "\n"}},
+      {"UTF-8 into a file from a terminal",
+       {"--utf8", "-o", "FILE"},
+       "C.UTF-8",
+       true,
+       true,
+       {colour + "\n", chinese + "\n"}},
+      {"TSV into a pipe",
+       {"--tsv"},
+       "C.UTF-8",
+       false,
+       true,
+       {"f.example\t1\t" + colour + "\n", "\t" + chinese + "\n"}},
+      {"GBK into a pipe", {}, "C.UTF-8", false, true, {colour + "\r\n", chineseGbk + "\r\n"}},
+      {"UTF-8 terminal", {}, "C.UTF-8", true, true, {colourShown + "\n", chineseShown + "\n"}},
+      {"TSV on a terminal",
+       {"--tsv"},
+       "C.UTF-8",
+       true,
+       true,
+       {"f.example\t1\t" + colourShown + "\n", "\t" + chineseShown + "\n"}},
+      {"GBK terminal",
+       {},
+       "zh_CN.GBK",
+       true,
+       true,
+       {colourShown + "\r\n", "\xD6\xD0\\x1B\xCE\xC4\r\n"}},
+      {"show on a terminal", {"show", "2", "--db", "DB"}, "C.UTF-8", true, false, {colourShown}},
+      {"show into a pipe",
+       {"show", "2", "--db", "DB", "--utf8"},
+       "C.UTF-8",
+       false,
+       false,
+       {colour}},
+      {"gap on a terminal",
+       {"gap", "b.com", "f.example", "--db", "DB"},
+       "C.UTF-8",
+       true,
+       false,
+       {colourShown + " 1 f.example\n", chineseShown + " 1 f.example\n"}},
+      {"gap into a pipe",
+       {"gap", "b.com", "f.example", "--db", "DB", "--tsv"},
+       "C.UTF-8",
+       false,
+       false,
+       {colour + "\t1\tf.example\n", chinese + "\t1\tf.example\n"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args = c.args;
+    bool toFile = false;
+    for (std::string& arg : args) {
+      toFile = toFile || arg == "FILE";
+      arg = arg == "DB" ? db : arg == "FILE" ? file : arg;
+    }
+    if (c.harvest) args.push_back("--no-db");
+    CliCall call = Call(args, c.harvest ? "f.example\n" : "");
+    if (c.harvest) call.environment["http_proxy"] = page.Url("");
+    call.environment["LC_ALL"] = c.locale;
+    call.outputToTerminal = c.terminal;
+    const CliResult result = RunCli(call);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    const std::string out = toFile ? ReadFile(file) : result.out;
+    for (const std::string& expected : c.expected) {
+      EXPECT_NE(out.find(expected), std::string::npos) << Printable(expected);
+    }
+    if (c.terminal && !toFile) EXPECT_EQ(ControlsIn(out), "");
+  }
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include "tests/cli/command_fixture.h"
 #include "tests/report/report_test_support.h"
 #include "tests/web/loopback_responder.h"
-#include "tools/sample-service/sample_pages.h"
 
 namespace {
 
@@ -15,20 +14,6 @@ namespace {
   if (!text)                                                            \
   GTEST_SKIP() << "/usr/bin/python3 with openpyxl is missing (Debian: " \
                   "python3-openpyxl)"
-
-// A ranking page of one page whose first keywords are replaced by these.
-std::string PageWith(const std::vector<std::string>& keywords) {
-  std::string page = RankingPage("f.example", 1);
-  const std::vector<RankingRow> rows = PageRows("f.example", 1);
-  for (std::size_t i = 0; i < keywords.size(); ++i) {
-    const std::string from = ">" + rows.at(i).keyword + "<";
-    page.replace(page.find(from), from.size(), ">" + keywords[i] + "<");
-    const std::string link = "/" + rows.at(i).keyword + "/";
-    page.replace(page.find(link), link.size(), "/" + keywords[i] + "/");
-  }
-  return "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
-         std::to_string(page.size()) + "\r\n\r\n" + page;
-}
 
 TEST_F(CommandTest, WorkbookHoldsTheTsvRows) {
   const std::string list =

@@ -14,8 +14,9 @@ PageResult Page(const Text& domain, int page, TextArray keywords) {
       PageRequest{domain, page, "http://rank.example.com/"}, std::move(keywords), -1, {}};
 }
 
-std::string Write(OutputFormat format, bool unique, const std::vector<PageResult>& pages) {
-  KeywordWriter writer(format, unique);
+std::string Write(OutputFormat format, bool unique, const std::vector<PageResult>& pages,
+                  bool terminal = false) {
+  KeywordWriter writer(format, unique, terminal);
   std::string out = writer.Header();
   for (const PageResult& page : pages) writer.AppendPage(page, out);
   return out;
@@ -62,6 +63,47 @@ TEST(KeywordWriter, EachFormat) {
            "\xE4\xB8\xAD.cn\t1\t\xE2\x82\xAC\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(Write(c.format, c.unique, pages), c.bytes) << c.name;
+}
+
+// On a terminal the domain and keywords, from outside, cannot act on it: a
+// control is escaped; the TSV escapes stay single; a line break inside a
+// keyword still makes lines where the window would show lines.
+TEST(KeywordWriter, OnATerminalControlsAreEscaped) {
+  const std::vector<PageResult> pages = {
+      Page("ctl\x1b.com", 1, {"k\x1b[31m", "line\nbreak", kZhongWenGbk + "\x07", "x\\y\x7F"}),
+  };
+  static const struct {
+    const char* name;
+    OutputFormat format;
+    bool terminal;
+    std::string bytes;
+  } cases[] = {
+      {"UTF-8 on a terminal", OutputFormat::kUtf8, true,
+       "k\\x1B[31m\nline\nbreak\n" + kZhongWenUtf8 + "\\x07\nx\\y\\x7F\n"},
+      {"GBK on a terminal: escapes in ASCII, Chinese in GBK", OutputFormat::kGbk, true,
+       "k\\x1B[31m\r\nline\r\nbreak\r\n" + kZhongWenGbk + "\\x07\r\nx\\y\\x7F\r\n"},
+      {"TSV on a terminal: domain too, backslash escaped once", OutputFormat::kTsv, true,
+       "domain\tpage\tkeyword\n"
+       "ctl\\x1B.com\t1\tk\\x1B[31m\n"
+       "ctl\\x1B.com\t1\tline\\nbreak\n"
+       "ctl\\x1B.com\t1\t" +
+           kZhongWenUtf8 +
+           "\\x07\n"
+           "ctl\\x1B.com\t1\tx\\\\y\\x7F\n"},
+      {"UTF-8 elsewhere: exact", OutputFormat::kUtf8, false,
+       "k\x1b[31m\nline\nbreak\n" + kZhongWenUtf8 + "\x07\nx\\y\x7F\n"},
+      {"TSV elsewhere: exact but for the TSV escapes", OutputFormat::kTsv, false,
+       "domain\tpage\tkeyword\n"
+       "ctl\x1b.com\t1\tk\x1b[31m\n"
+       "ctl\x1b.com\t1\tline\\nbreak\n"
+       "ctl\x1b.com\t1\t" +
+           kZhongWenUtf8 +
+           "\x07\n"
+           "ctl\x1b.com\t1\tx\\\\y\x7F\n"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Write(c.format, false, pages, c.terminal), c.bytes) << c.name;
+  }
 }
 
 TEST(KeywordWriter, UniqueComparesWhatIsShown) {

@@ -29,6 +29,12 @@ TEST(ProgressText, NamesEachCount) {
        3.2,
        "12/200 domains  3 waiting on hang.test  31 pages  402 keywords  1 failed  3.2 s  "
        "9.7 pages/s  5 retries  rate 47.5/s"},
+      // A control in the listed domain would act on the terminal.
+      {"waiting on a domain with controls",
+       {12, 200, 31, 402, 1, 3, 5, 47.5, "ctl\x01\x1b[2J.com"},
+       3.2,
+       "12/200 domains  3 waiting on ctl\\x01\\x1B[2J.com  31 pages  402 keywords  1 failed  "
+       "3.2 s  9.7 pages/s  5 retries  rate 47.5/s"},
       // The domain is named only while some wait for it.
       {"none waiting",
        {12, 200, 31, 402, 1, 0, 5, 0, "hang.test"},
