@@ -7,7 +7,7 @@
 #include "cli/options.h"
 #include "cli/platform.h"
 #include "harvest/service_settings.h"
-#include "store/postgres_db.h"
+#include "harvest/store_name.h"
 #include "store/shared_run.h"
 #include "store/store_queries.h"
 #include "text/held_converters.h"
