@@ -72,6 +72,7 @@ int RunHarvestCommand(const std::vector<std::string>& args) {
         WriteStandardOutput(std::string(kProgram) + " " + RUZIDUZ_VERSION + "\n"));
   }
 
+  WarnOfPasswordInArguments(options.db);
   const Result<ServiceSettings> settings = SettingsFor(options);
   if (!settings) return Refuse(settings.reason());
   const Result<FetchSettings> fetch = LoadFetchSettings(*settings);
@@ -100,11 +101,14 @@ int RunHarvestCommand(const std::vector<std::string>& args) {
     }
     Result<std::unique_ptr<RunRecorder>> started =
         RunRecorder::Start(storePath, identity, options.resume);
-    if (!started) return Refuse(started.reason());
+    if (!started) return Refuse(started.failure(), options.verbose);
     recorder = std::move(*started);
     if (options.share) {
       const Status offered = OfferDomains(recorder->store(), recorder->run(), domains->size());
-      if (!offered) return Refuse("store " + recorder->path() + ": " + offered.reason());
+      if (!offered) {
+        return Refuse(Within("store " + recorder->path() + ": ", offered.failure()),
+                      options.verbose);
+      }
       WriteStandardError(std::string(kProgram) + ": shared run " + std::to_string(recorder->run()) +
                          "; join with: " + kProgram + " join " + std::to_string(recorder->run()) +
                          " --db " + ShellWord(recorder->path()) + "\n");
@@ -126,6 +130,7 @@ int RunJoinCommand(const std::vector<std::string>& args) {
   if (options.action != CliOptions::Action::kRun) return RunHarvestCommand(args);
   const std::optional<std::int64_t> run = ParseRunId(options.input);
   if (!run) return Refuse("join takes one RUN (the run id that harvest --share names)");
+  WarnOfPasswordInArguments(options.db);
   const Result<ServiceSettings> settings = SettingsFor(options);
   if (!settings) return Refuse(settings.reason());
   const Result<FetchSettings> fetch = LoadFetchSettings(*settings);
@@ -136,7 +141,7 @@ int RunJoinCommand(const std::vector<std::string>& args) {
   }
   HoldConverters();
   Result<std::unique_ptr<RunRecorder>> joined = RunRecorder::Join(storePath, *run);
-  if (!joined) return Refuse(joined.reason());
+  if (!joined) return Refuse(joined.failure(), options.verbose);
   RunRecorder& recorder = **joined;
   Result<bool> shared = IsSharedRun(recorder.store(), *run);
   Result<std::optional<RunSummary>> found = FindRun(recorder.store(), *run);

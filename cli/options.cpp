@@ -208,8 +208,10 @@ const std::vector<OptionRow>& Table() {
                     "Retries, pace and proxies", "fetch", "proxy_list", "none"),
       {0,
        "db",
-       "FILE",
-       "the harvest store",
+       "STORE",
+       "the harvest store: a file, or a PostgreSQL database as postgresql://USER@HOST/DBNAME "
+       "or as libpq's KEYWORD=VALUE pairs; give its password in PGPASSWORD or the password "
+       "file, never here, where ps shows it",
        "default: [store] path in the settings file, else ~/.local/share/ruziduz/harvest.db",
        "Store",
        {"no-db"},
@@ -272,6 +274,15 @@ const std::vector<OptionRow>& Table() {
        "Other",
        {},
        Flag(&CliOptions::quiet)},
+      {'v',
+       "verbose",
+       "",
+       "a database server's error also with its detail, hint and place in the statement, "
+       "on a second line",
+       "",
+       "Other",
+       {},
+       Flag(&CliOptions::verbose)},
       {'h',
        "help",
        "",
@@ -463,14 +474,14 @@ void AppendHelpRow(const OptionRow& row, std::string& out) {
 
 const OptionRows& HarvestOptionRows() {
   static const OptionRows rows = {
-      "output",    "utf8",         "tsv",     "xlsx",           "unique", "jobs",       "timeout",
-      "rank-host", "keyword-host", "retries", "retry-max-time", "rate",   "proxy-list", "db",
-      "no-db",     "resume",       "share",   "quiet",          "help",   "version"};
+      "output",    "utf8",         "tsv",     "xlsx",           "unique",  "jobs",       "timeout",
+      "rank-host", "keyword-host", "retries", "retry-max-time", "rate",    "proxy-list", "db",
+      "no-db",     "resume",       "share",   "quiet",          "verbose", "help",       "version"};
   return rows;
 }
 
 const OptionRows& QueryOptionRows() {
-  static const OptionRows rows = {"db", "output", "utf8", "tsv", "xlsx", "help"};
+  static const OptionRows rows = {"db", "output", "utf8", "tsv", "xlsx", "verbose", "help"};
   return rows;
 }
 
@@ -513,11 +524,11 @@ std::string OutputOptionsText(OutputFormat format, bool unique) {
 std::string HelpText() {
   std::string text = R"(Usage: ruziduz-cli [OPTIONS] [DOMAINS_FILE]
        ruziduz-cli harvest [OPTIONS] [DOMAINS_FILE]
-       ruziduz-cli runs [--db FILE] [-o FILE] [--utf8 | --tsv | --xlsx]
-       ruziduz-cli show RUN [--db FILE] [-o FILE] [--utf8 | --tsv | --xlsx]
-       ruziduz-cli changes [--from RUN] [--to RUN] [DOMAIN...] [--db FILE] [...]
-       ruziduz-cli gap DOMAIN COMPETITOR... [--db FILE] [-o FILE] [--utf8 | --tsv | --xlsx]
-       ruziduz-cli report [--run RUN] [DOMAIN...] [--db FILE] -o FILE.html
+       ruziduz-cli runs [--db STORE] [-o FILE] [--utf8 | --tsv | --xlsx]
+       ruziduz-cli show RUN [--db STORE] [-o FILE] [--utf8 | --tsv | --xlsx]
+       ruziduz-cli changes [--from RUN] [--to RUN] [DOMAIN...] [--db STORE] [...]
+       ruziduz-cli gap DOMAIN COMPETITOR... [--db STORE] [-o FILE] [--utf8 | --tsv | --xlsx]
+       ruziduz-cli report [--run RUN] [DOMAIN...] [--db STORE] -o FILE.html
        ruziduz-cli join RUN --db postgresql://... [NETWORK OPTIONS]
 
 Harvests the keywords of each domain's ranking pages, many requests at a time.
