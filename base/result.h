@@ -18,10 +18,22 @@
 
 struct Failure {
   std::string reason;
+  // What more there is to say, for those who ask (ruziduz-cli -v): a
+  // database server's detail and hint, one line; "" when there is none.
+  std::string detail;
 };
 
 // The failure to return: `return Fail("cannot open " + path);`.
-inline Failure Fail(std::string reason) { return Failure{std::move(reason)}; }
+inline Failure Fail(std::string reason, std::string detail = "") {
+  return Failure{std::move(reason), std::move(detail)};
+}
+
+// failure with what it happened to before its reason ("store h.db: "); its
+// detail kept.
+inline Failure Within(const std::string& context, Failure failure) {
+  failure.reason.insert(0, context);
+  return failure;
+}
 
 template <class T>
 class [[nodiscard]] Result {
@@ -43,7 +55,10 @@ class [[nodiscard]] Result {
     return std::get<1>(state_).reason;
   }
   // The failure itself, to hand on: `if (!r) return r.failure();`.
-  Failure failure() const { return Failure{reason()}; }
+  Failure failure() const {
+    if (ok()) std::abort();
+    return std::get<1>(state_);
+  }
 
  private:
   T& Value() {
@@ -70,7 +85,10 @@ class [[nodiscard]] Result<void> {
     if (ok()) std::abort();
     return failure_.reason;
   }
-  Failure failure() const { return Failure{reason()}; }
+  Failure failure() const {
+    if (ok()) std::abort();
+    return failure_;
+  }
 
  private:
   Failure failure_;

@@ -3,10 +3,31 @@
 #include "cli/commands.h"
 #include "cli/options.h"
 #include "cli/platform.h"
+#include "harvest/store_name.h"
 
 int Refuse(const std::string& message) {
   WriteStandardError(std::string(kProgram) + ": " + message + "\n");
   return kExitUsage;
+}
+
+std::string FailureLines(const Failure& failure, bool verbose) {
+  std::string lines = std::string(kProgram) + ": " + failure.reason + "\n";
+  if (verbose && !failure.detail.empty()) lines += "  " + failure.detail + "\n";
+  return lines;
+}
+
+int Refuse(const Failure& failure, bool verbose) {
+  WriteStandardError(FailureLines(failure, verbose));
+  return kExitUsage;
+}
+
+void WarnOfPasswordInArguments(const std::optional<std::string>& storeName) {
+  if (!storeName || !StoreNameHoldsPassword(*storeName)) return;
+  WriteStandardError(std::string(kProgram) +
+                     ": warning: the store's password is on the command line, where ps shows it "
+                     "to every user of this machine; leave it out of --db and give it in "
+                     "PGPASSWORD or the password file (" +
+                     PostgresPasswordFile() + ")\n");
 }
 
 int RefuseUsage(const std::string& reason) {

@@ -4,6 +4,7 @@
 #ifndef RUZIDUZ_CLI_BATCH_COMMAND_H_
 #define RUZIDUZ_CLI_BATCH_COMMAND_H_
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,15 @@ inline constexpr char kProgram[] = "ruziduz-cli";
 
 // Writes "ruziduz-cli: message" on standard error and gives kExitUsage.
 int Refuse(const std::string& message);
+// Refuse with failure's reason; with verbose (-v) and a detail, the detail
+// follows on a line of its own, indented.
+int Refuse(const Failure& failure, bool verbose);
+// The words Refuse writes for failure, each line ending in a line break.
+std::string FailureLines(const Failure& failure, bool verbose);
+// A password in the store's name on the command line shows in ps to every
+// user of the machine for the whole run: warns of it on standard error,
+// naming where libpq finds a password instead. Nothing for another name.
+void WarnOfPasswordInArguments(const std::optional<std::string>& storeName);
 // A command line that cannot run: the reason, then a pointer to --help.
 int RefuseUsage(const std::string& reason);
 // The exit code once a command's whole answer was written to standard

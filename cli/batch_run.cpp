@@ -106,7 +106,8 @@ class RunOutput {
         destination_(destination),
         store_(store),
         progress_(ProgressLine::Clock::now()),
-        showProgress_(!options.quiet && IsTerminal(StandardStream::kError)) {
+        showProgress_(!options.quiet && IsTerminal(StandardStream::kError)),
+        verbose_(options.verbose) {
     counts_.domainsTotal = domains;
     if (store_.recorder) {
       store_.recorder->store().db().WatchReconnects(
@@ -261,8 +262,8 @@ class RunOutput {
   }
 
   int StoreFailed() {
-    WriteStandardError("ruziduz-cli: store " + store_.recorder->path() + ": " + stored_.reason() +
-                       "\n");
+    WriteStandardError(FailureLines(
+        Within("store " + store_.recorder->path() + ": ", stored_.failure()), verbose_));
     return Unfinished(kExitUsage);
   }
 
@@ -296,6 +297,7 @@ class RunOutput {
   std::optional<FetchPolicy::CommonFault> setupFault_;
   ProgressLine progress_;
   const bool showProgress_;
+  const bool verbose_;  // -v: a store failure's detail too
   RunCounts counts_;
   std::string pending_;
   // The first failed write; nothing is written after it, nor after the

@@ -7,7 +7,7 @@
 #include "cli/options.h"
 #include "cli/platform.h"
 #include "harvest/service_settings.h"
-#include "store/postgres_db.h"
+#include "harvest/store_name.h"
 #include "store/shared_run.h"
 #include "store/store_queries.h"
 #include "text/held_converters.h"
@@ -82,6 +82,7 @@ int RunHarvestCommand(const std::vector<std::string>& args) {
         WriteStandardOutput(std::string(kProgram) + " " + RUZIDUZ_VERSION + "\n"));
   }
 
+  WarnOfPasswordInArguments(options.db);
   const Result<ServiceSettings> settings = SettingsFor(options);
   if (!settings) return Refuse(settings.reason());
   const Result<FetchSettings> fetch = LoadFetchSettings(*settings);
@@ -110,11 +111,14 @@ int RunHarvestCommand(const std::vector<std::string>& args) {
     }
     Result<std::unique_ptr<RunRecorder>> started =
         RunRecorder::Start(storePath, identity, options.resume);
-    if (!started) return Refuse(started.reason());
+    if (!started) return Refuse(started.failure(), options.verbose);
     recorder = std::move(*started);
     if (options.share) {
       const Status offered = OfferDomains(recorder->store(), recorder->run(), domains->size());
-      if (!offered) return Refuse("store " + recorder->path() + ": " + offered.reason());
+      if (!offered) {
+        return Refuse(Within("store " + recorder->path() + ": ", offered.failure()),
+                      options.verbose);
+      }
       WriteStandardError(std::string(kProgram) + ": shared run " + std::to_string(recorder->run()) +
                          "; join with: " + kProgram + " join " + std::to_string(recorder->run()) +
                          " --db " + ShellWord(recorder->path()) + "\n");
@@ -142,6 +146,7 @@ int RunJoinCommand(const std::vector<std::string>& args) {
   }
   const std::optional<std::int64_t> run = ParseRunId(options.input);
   if (!run) return Refuse("join takes one RUN (the run id that harvest --share names)");
+  WarnOfPasswordInArguments(options.db);
   const Result<ServiceSettings> settings = SettingsFor(options);
   if (!settings) return Refuse(settings.reason());
   const Result<FetchSettings> fetch = LoadFetchSettings(*settings);
@@ -152,7 +157,7 @@ int RunJoinCommand(const std::vector<std::string>& args) {
   }
   HoldConverters();
   Result<std::unique_ptr<RunRecorder>> joined = RunRecorder::Join(storePath, *run);
-  if (!joined) return Refuse(joined.reason());
+  if (!joined) return Refuse(joined.failure(), options.verbose);
   RunRecorder& recorder = **joined;
   Result<bool> shared = IsSharedRun(recorder.store(), *run);
   Result<std::optional<RunSummary>> found = FindRun(recorder.store(), *run);

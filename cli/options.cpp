@@ -209,8 +209,9 @@ const std::vector<OptionRow>& Table() {
       {0,
        "db",
        "STORE",
-       "the harvest store: an SQLite file, or a PostgreSQL database as "
-       "postgresql://USER@HOST[:PORT]/DB (password from PGPASSWORD or the password file)",
+       "the harvest store: a file, or a PostgreSQL database as postgresql://USER@HOST/DBNAME "
+       "or as libpq's KEYWORD=VALUE pairs; give its password in PGPASSWORD or the password "
+       "file, never here, where ps shows it",
        "default: [store] path in the settings file, else ~/.local/share/ruziduz/harvest.db",
        "Store",
        {"no-db"},
@@ -274,6 +275,15 @@ const std::vector<OptionRow>& Table() {
        "Other",
        {},
        Flag(&CliOptions::quiet)},
+      {'v',
+       "verbose",
+       "",
+       "a database server's error also with its detail, hint and place in the statement, "
+       "on a second line",
+       "",
+       "Other",
+       {},
+       Flag(&CliOptions::verbose)},
       {'h',
        "help",
        "",
@@ -465,14 +475,14 @@ void AppendHelpRow(const OptionRow& row, std::string& out) {
 
 const OptionRows& HarvestOptionRows() {
   static const OptionRows rows = {
-      "output",    "utf8",         "tsv",     "xlsx",           "unique", "jobs",       "timeout",
-      "rank-host", "keyword-host", "retries", "retry-max-time", "rate",   "proxy-list", "db",
-      "no-db",     "resume",       "share",   "quiet",          "help",   "version"};
+      "output",    "utf8",         "tsv",     "xlsx",           "unique",  "jobs",       "timeout",
+      "rank-host", "keyword-host", "retries", "retry-max-time", "rate",    "proxy-list", "db",
+      "no-db",     "resume",       "share",   "quiet",          "verbose", "help",       "version"};
   return rows;
 }
 
 const OptionRows& QueryOptionRows() {
-  static const OptionRows rows = {"db", "output", "utf8", "tsv", "xlsx", "help"};
+  static const OptionRows rows = {"db", "output", "utf8", "tsv", "xlsx", "verbose", "help"};
   return rows;
 }
 

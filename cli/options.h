@@ -42,6 +42,7 @@ struct CliOptions {
   int jobs = 4;                                 // requests in flight, 1..kMaxJobs
   int timeoutSeconds = kDefaultTimeoutSeconds;  // each of the four request time-outs
   bool quiet = false;
+  bool verbose = false;  // a store's failure with its detail (a server's hint)
   // The options that stand for a line of the settings file (the hosts, the
   // fetch policy), in order; they replace the file's values.
   std::vector<SettingChange> settings;

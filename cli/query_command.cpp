@@ -32,7 +32,7 @@ int WriteWorkbook(HarvestStore& store, CliOptions options, const QueryAnswer& an
   if (Status created = file.Create(*options.output); !created) return Refuse(created.reason());
   options.workbookPath = file.temporaryPath();
   if (Result<std::string> answered = answer(store, options); !answered) {
-    return Refuse(answered.reason());
+    return Refuse(answered.failure(), options.verbose);
   }
   if (Status committed = file.Commit(); !committed) return Refuse(committed.reason());
   return kExitAllRead;
@@ -106,6 +106,7 @@ int RunQueryCommand(const std::vector<std::string>& args, const OptionRows& ownR
   if (options.action == CliOptions::Action::kHelp) return WriteHelp();
   std::string path;
   if (options.db) {
+    WarnOfPasswordInArguments(options.db);
     path = *options.db;
   } else {
     const Result<ServiceSettings> settings = ReadServiceSettings(ServiceSettingsPath());
@@ -116,12 +117,12 @@ int RunQueryCommand(const std::vector<std::string>& args, const OptionRows& ownR
   HoldConverters();
   Result<std::unique_ptr<HarvestStore>> store =
       HarvestStore::Open(path, HarvestStore::Access::kReadOnly);
-  if (!store) return Refuse("store " + store.reason());
+  if (!store) return Refuse(Within("store ", store.failure()), options.verbose);
   if (options.format == OutputFormat::kXlsx) return WriteWorkbook(**store, options, answer);
   options.format = OutputFormatFor(options.format, options.output);
   options.outputToTerminal = OutputIsTerminal(options.output);
   Result<std::string> bytes = answer(**store, options);
-  if (!bytes) return Refuse(bytes.reason());
+  if (!bytes) return Refuse(bytes.failure(), options.verbose);
   return ExitAfterWriting(WriteOutput(options.output, *bytes));
 }
 

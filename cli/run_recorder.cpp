@@ -5,20 +5,20 @@ Result<std::unique_ptr<RunRecorder>> RunRecorder::Start(const std::string& path,
   // A resume only continues a run that is there: it never makes a store.
   Result<std::unique_ptr<HarvestStore>> store = HarvestStore::Open(
       path, resume ? HarvestStore::Access::kWriteExisting : HarvestStore::Access::kReadWrite);
-  if (!store) return Fail("store " + store.reason());
+  if (!store) return Within("store ", store.failure());
   if (!resume) {
     Result<std::int64_t> run = (*store)->BeginRun(identity);
-    if (!run) return Fail("store " + (*store)->path() + ": " + run.reason());
+    if (!run) return Within("store " + (*store)->path() + ": ", run.failure());
     return std::unique_ptr<RunRecorder>(new RunRecorder(std::move(*store), *run));
   }
   Result<std::optional<std::int64_t>> run = (*store)->FindUnfinishedRun(identity);
-  if (!run) return Fail("store " + (*store)->path() + ": " + run.reason());
+  if (!run) return Within("store " + (*store)->path() + ": ", run.failure());
   if (!*run) {
     return Fail("--resume: no unfinished run of this list with these hosts and output options in " +
                 (*store)->path());
   }
   Result<std::map<std::pair<std::size_t, int>, PageResult>> pages = (*store)->ReadPages(**run);
-  if (!pages) return Fail("store " + (*store)->path() + ": " + pages.reason());
+  if (!pages) return Within("store " + (*store)->path() + ": ", pages.failure());
   std::unique_ptr<RunRecorder> recorder(new RunRecorder(std::move(*store), **run));
   recorder->stored_ = std::move(*pages);
   return recorder;
@@ -49,7 +49,7 @@ Status RunRecorder::End(RunEnd end) {
 Result<std::unique_ptr<RunRecorder>> RunRecorder::Join(const std::string& path, std::int64_t run) {
   Result<std::unique_ptr<HarvestStore>> store =
       HarvestStore::Open(path, HarvestStore::Access::kWriteExisting);
-  if (!store) return Fail("store " + store.reason());
+  if (!store) return Within("store ", store.failure());
   return std::unique_ptr<RunRecorder>(new RunRecorder(std::move(*store), run));
 }
 

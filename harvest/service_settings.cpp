@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "harvest/proxy_list.h"
+#include "harvest/store_name.h"
 #include "text/ascii_case.h"
 #include "text/decimal.h"
 #include "text/message_text.h"
@@ -209,14 +210,19 @@ Result<ServiceSettings> ReadServiceSettings(const std::string& path) {
   if (!settings) return unreadable(settings.reason());
   // Files the settings name are found beside the settings file, whatever
   // folder a program was started in; an empty store path stays empty (off),
-  // and a store named by a URI (postgresql://...) is no file.
+  // and a store named as a database address is no file, nor made one here.
   const std::filesystem::path folder = Utf8Path(path).parent_path();
-  for (std::optional<std::string>* named : {&settings->proxyList, &settings->storePath}) {
-    std::optional<std::string>& name = *named;
-    if (name && !name->empty() && name->find("://") == std::string::npos &&
-        Utf8Path(*name).is_relative()) {
+  const auto fromFolder = [&folder](std::optional<std::string>& name) {
+    if (name && !name->empty() && Utf8Path(*name).is_relative()) {
       name = Utf8Name(folder / Utf8Path(*name));
     }
+  };
+  if (settings->proxyList && settings->proxyList->find("://") == std::string::npos) {
+    fromFolder(settings->proxyList);
+  }
+  if (settings->storePath) {
+    const Result<StoreEngine> engine = ClassifyStoreName(*settings->storePath);
+    if (engine && *engine == StoreEngine::kFile) fromFolder(settings->storePath);
   }
   return settings;
 }

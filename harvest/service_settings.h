@@ -21,7 +21,9 @@
 //
 //   [store]
 //   path = FILE          the harvest store; an empty value turns it off; a
-//                        PostgreSQL URI (postgresql://...) names a database
+//                        PostgreSQL URI (postgresql://...) or libpq's
+//                        key=value pairs name a database
+//                        (harvest/store_name.h)
 //
 // A later line replaces an earlier one. A key before the first section, a
 // section or key not listed above, a line that is none of the above and a
@@ -34,7 +36,8 @@
 //
 // The store path and the proxy list are taken as written (blanks around them
 // dropped); a relative one is taken from the settings file's folder. A store
-// named by a URI (postgresql://...) is no file and stays as written.
+// named as a database address (harvest/store_name.h) is no file and stays as
+// written.
 //
 // A bad file gives no setting at all, never part of one file: the batch
 // command refuses to run and the window keeps its built-in values. Pure

@@ -1,6 +1,7 @@
 // Where the settings file and the store live on Linux: the XDG base
 // directories, else the folders under HOME they default to.
 #include "harvest/service_settings.h"
+#include "harvest/store_name.h"
 
 namespace {
 
@@ -32,3 +33,5 @@ std::string DefaultStorePath(const std::function<const char*(const char*)>& gete
   }
   return "";
 }
+
+const char* PostgresPasswordFile() { return "~/.pgpass"; }

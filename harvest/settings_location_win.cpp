@@ -1,6 +1,7 @@
 // Where the settings file and the store live on Windows: the settings roam
 // with the user (APPDATA), the store stays on the machine (LOCALAPPDATA).
 #include "harvest/service_settings.h"
+#include "harvest/store_name.h"
 #include "text/utf8_path.h"
 
 namespace {
@@ -24,3 +25,5 @@ std::string DefaultStorePath(const std::function<const char*(const char*)>& gete
   const std::string local = AbsoluteFolder(getenv, "LOCALAPPDATA");
   return local.empty() ? "" : local + "\\ruziduz\\harvest.db";
 }
+
+const char* PostgresPasswordFile() { return "%APPDATA%\\postgresql\\pgpass.conf"; }

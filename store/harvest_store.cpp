@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "harvest/shown_keywords.h"
-#include "store/postgres_db.h"
+#include "harvest/store_name.h"
 #include "store/postgres_store.h"
 #include "store/sqlite_db.h"
 #include "store/store_schema.h"
@@ -130,15 +130,19 @@ Result<std::unique_ptr<HarvestStore>> HarvestStore::Open(const std::string& name
                                                          std::chrono::milliseconds commitInterval,
                                                          std::chrono::seconds connectTimeout) {
   const std::string shown = ShownStoreName(name);
-  Result<std::unique_ptr<StoreDb>> db = IsPostgresName(name)
-                                            ? OpenPostgresStore(name, access, connectTimeout)
-                                            : OpenSqliteStore(name, access);
-  if (!db) return Fail(shown + ": " + db.reason());
+  // A name that looks like a database address is never made a file.
+  const Result<StoreEngine> engine = ClassifyStoreName(name);
+  if (!engine) return Within(shown + ": ", engine.failure());
+  const bool postgres = *engine == StoreEngine::kPostgres;
+  Result<std::unique_ptr<StoreDb>> db =
+      postgres ? OpenPostgresStore(PostgresConnectionName(name), access, connectTimeout)
+               : OpenSqliteStore(name, access);
+  if (!db) return Within(shown + ": ", db.failure());
   std::unique_ptr<HarvestStore> store(new HarvestStore(shown, std::move(*db), commitInterval));
-  store->postgres_ = IsPostgresName(name);
+  store->postgres_ = postgres;
   if (access != Access::kReadOnly) {
     if (Status prepared = store->PrepareWrites(); !prepared) {
-      return Fail(shown + ": " + prepared.reason());
+      return Within(shown + ": ", prepared.failure());
     }
   }
   return store;

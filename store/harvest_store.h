@@ -3,8 +3,10 @@
 // and its keywords in page order, so that a run can be resumed after any
 // stop and later runs can be compared with earlier ones
 // (store/store_queries.h). The tables are in store/store_schema.h. The
-// store's name chooses the engine: a libpq URI (postgresql://... or
-// postgres://...) is PostgreSQL, anything else a file path.
+// store's name chooses the engine (harvest/store_name.h): a libpq URI
+// (postgresql://... or postgres://..., in any case) or key=value pairs is
+// PostgreSQL, another database address is refused, anything else is a file
+// path.
 //
 // What a kill can cost. Pages are written in batches: recorded pages wait
 // in memory, and the batch goes to the file in one short transaction once
@@ -76,7 +78,9 @@ class HarvestStore {
   // kWriteExisting writes to a store that is there and never makes one.
   enum class Access { kReadWrite, kWriteExisting, kReadOnly };
 
-  // Opens the store name gives (a file path or a PostgreSQL URI).
+  // Opens the store name gives (a file path or a PostgreSQL database; a
+  // name that looks like another database address fails, and nothing is
+  // made).
   // kReadWrite makes the file (and its folders), or the tables, when there
   // is none and brings an older schema up to date; kReadOnly neither writes
   // nor makes anything. Fails, naming the store without its password and

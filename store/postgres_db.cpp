@@ -3,6 +3,7 @@
 #include <libpq-fe.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <optional>
@@ -17,20 +18,75 @@ constexpr std::chrono::milliseconds kWatchEvery(200);
 // PostgreSQL's type id of bytea (pg_type.h).
 constexpr Oid kByteaType = 17;
 
-// libpq's messages end in a line break, sometimes with a hint line after.
-std::string Trimmed(const char* message) {
-  std::string text = message ? message : "";
-  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
-  for (char& c : text) {
-    if (c == '\n' || c == '\t') c = ' ';
+// text on one line: the line breaks and tabs of a server's message (its
+// context is lines of its own) as blanks, none at the end.
+std::string OneLine(std::string_view text) {
+  std::string line(text);
+  for (char& c : line) {
+    if (c == '\n' || c == '\r' || c == '\t') c = ' ';
   }
-  return text.empty() ? "connection failed" : text;
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  return line;
 }
 
-Failure ResultFailure(pg_conn* connection, const PGresult* result) {
-  const char* message = result ? PQresultErrorMessage(result) : nullptr;
-  if (!message || !*message) message = PQerrorMessage(connection);
-  return Fail(Trimmed(message));
+// A message of libpq's own (a connection refused, lost): its first line is
+// what went wrong, the lines after it (a hint, another host's failure) the
+// detail.
+Failure MessageFailure(const char* message) {
+  std::string_view text = message ? message : "";
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.remove_suffix(1);
+  const std::size_t lineEnd = text.find('\n');
+  std::string reason = OneLine(text.substr(0, lineEnd));
+  if (reason.empty()) reason = "connection failed";
+  return Fail(std::move(reason),
+              lineEnd == std::string_view::npos ? "" : OneLine(text.substr(lineEnd + 1)));
+}
+
+// The line of sql that holds the position the server names: it counts
+// characters from 1, and the statement goes as UTF-8, whose continuation
+// bytes start no character.
+std::string StatementLine(std::string_view sql, const char* position) {
+  const long wanted = position ? std::strtol(position, nullptr, 10) : 0;
+  if (wanted < 1 || sql.empty()) return "";
+  long characters = 0;
+  std::size_t at = 0;
+  for (; at < sql.size(); ++at) {
+    if ((static_cast<unsigned char>(sql[at]) & 0xC0) != 0x80 && ++characters == wanted) break;
+  }
+  if (at >= sql.size()) return "";
+  const std::size_t before = sql.substr(0, at).rfind('\n');
+  const std::size_t start = before == std::string_view::npos ? 0 : before + 1;
+  const std::size_t lineNumber =
+      1 + static_cast<std::size_t>(std::count(sql.begin(), sql.begin() + start, '\n'));
+  std::string_view line = sql.substr(start, sql.find('\n', at) - start);
+  while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
+  return "line " + std::to_string(lineNumber) + " of the statement: " + OneLine(line);
+}
+
+// A statement's failure: the server's primary message as the reason; its
+// detail, hint, the place in sql it names and its context as the detail.
+// A failure with no result from the server is libpq's own.
+Failure ResultFailure(pg_conn* connection, const PGresult* result, std::string_view sql = "") {
+  const char* primary = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+  if (!primary || !*primary) {
+    const char* message = result ? PQresultErrorMessage(result) : nullptr;
+    return MessageFailure(message && *message ? message : PQerrorMessage(connection));
+  }
+  std::string detail;
+  const auto add = [&detail](const std::string& part) {
+    if (part.empty()) return;
+    detail += (detail.empty() ? "" : "; ") + part;
+  };
+  const auto field = [result](int code, const char* label) {
+    const char* value = PQresultErrorField(result, code);
+    return value && *value ? label + OneLine(value) : std::string();
+  };
+  add(field(PG_DIAG_MESSAGE_DETAIL, "detail: "));
+  add(field(PG_DIAG_MESSAGE_HINT, "hint: "));
+  add(StatementLine(sql, PQresultErrorField(result, PG_DIAG_STATEMENT_POSITION)));
+  add(field(PG_DIAG_CONTEXT, "context: "));
+  add(field(PG_DIAG_SQLSTATE, "SQLSTATE "));
+  return Fail(OneLine(primary), std::move(detail));
 }
 
 // How many writes may be sent ahead before their answers are read: the
@@ -124,12 +180,12 @@ Status PostgresStatement::Execute() {
   pg_conn* connection = db_->connection_.get();
   // The last result is the statement's; libpq gives one for a statement
   // sent this way, then none.
-  if (!Send(connection)) return Fail(Trimmed(PQerrorMessage(connection)));
+  if (!Send(connection)) return MessageFailure(PQerrorMessage(connection));
   result_.reset();
   while (pg_result* next = PQgetResult(connection)) result_.reset(next);
   const ExecStatusType status = result_ ? PQresultStatus(result_.get()) : PGRES_FATAL_ERROR;
   if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
-    Failure failure = ResultFailure(connection, result_.get());
+    Failure failure = ResultFailure(connection, result_.get(), sql_);
     result_.reset();
     return failure;
   }
@@ -176,7 +232,7 @@ Result<std::unique_ptr<PostgresDb>> PostgresDb::Connect(const std::string& uri,
   pg_conn* raw = PQconnectdbParams(keys, values, 1);
   std::unique_ptr<PostgresDb> db(new PostgresDb(raw));
   if (!raw) return Fail("out of memory");
-  if (PQstatus(raw) != CONNECTION_OK) return Fail(Trimmed(PQerrorMessage(raw)));
+  if (PQstatus(raw) != CONNECTION_OK) return MessageFailure(PQerrorMessage(raw));
   if (Status set = db->SetUp(); !set) return set.failure();
   return db;
 }
@@ -184,7 +240,7 @@ Result<std::unique_ptr<PostgresDb>> PostgresDb::Connect(const std::string& uri,
 Status PostgresDb::SetUp() {
   // Text goes both ways as UTF-8, as the store's text is; bytes go as bytea.
   if (PQsetClientEncoding(connection_.get(), "UTF8") != 0) {
-    return Fail(Trimmed(PQerrorMessage(connection_.get())));
+    return MessageFailure(PQerrorMessage(connection_.get()));
   }
   // Notices stay off standard error; the planner's JIT stays off, as it
   // spends more compiling than our short queries over one run's rows take
@@ -201,7 +257,7 @@ Status PostgresDb::Exec(const std::string& sql) {
       PQexec(connection_.get(), sql.c_str()));
   const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
   if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-    return ResultFailure(connection_.get(), result.get());
+    return ResultFailure(connection_.get(), result.get(), sql);
   }
   return answered;
 }
@@ -209,7 +265,7 @@ Status PostgresDb::Exec(const std::string& sql) {
 Status PostgresDb::SendAhead(PostgresStatement& statement) {
   pg_conn* connection = connection_.get();
   if (sentAhead_ == 0 && PQenterPipelineMode(connection) != 1) {
-    return Fail(Trimmed(PQerrorMessage(connection)));
+    return MessageFailure(PQerrorMessage(connection));
   }
   ++sentAhead_;
   if (statement.preparedOn_ != connectionMade_) {
@@ -217,13 +273,13 @@ Status PostgresDb::SendAhead(PostgresStatement& statement) {
     statement.preparedOn_ = connectionMade_;
     if (PQsendPrepare(connection, statement.preparedName_.c_str(), statement.sql_.c_str(),
                       static_cast<int>(statement.values_.size()), nullptr) != 1) {
-      Failure failure = Fail(Trimmed(PQerrorMessage(connection)));
+      Failure failure = MessageFailure(PQerrorMessage(connection));
       (void)ReadAnswers();
       return failure;
     }
   }
   if (!statement.Send(connection)) {
-    Failure failure = Fail(Trimmed(PQerrorMessage(connection)));
+    Failure failure = MessageFailure(PQerrorMessage(connection));
     (void)ReadAnswers();
     return failure;
   }
@@ -235,14 +291,14 @@ Status PostgresDb::ReadAnswers() {
   sentAhead_ = 0;
   pg_conn* connection = connection_.get();
   std::optional<Failure> failure;
-  if (PQpipelineSync(connection) != 1) failure = Fail(Trimmed(PQerrorMessage(connection)));
+  if (PQpipelineSync(connection) != 1) failure = MessageFailure(PQerrorMessage(connection));
   // Each write's result, a null after each, then the sync's; after a
   // failure the rest come back aborted.
   while (!failure || PQstatus(connection) != CONNECTION_BAD) {
     std::unique_ptr<pg_result, PostgresStatement::Clearer> result(PQgetResult(connection));
     if (!result) {
       if (PQstatus(connection) == CONNECTION_BAD) {
-        if (!failure) failure = Fail(Trimmed(PQerrorMessage(connection)));
+        if (!failure) failure = MessageFailure(PQerrorMessage(connection));
         break;
       }
       continue;

@@ -15,9 +15,14 @@
 // tells the connection's watch as it goes, and the watch may end it.
 //
 // The name the store is opened by is a libpq connection URI
-// (postgresql://USER@HOST:PORT/DBNAME); the password may come from the URI,
-// PGPASSWORD, ~/.pgpass or a service file, as libpq takes it. ShownStoreName
-// gives the URI without it, for every message.
+// (postgresql://USER@HOST:PORT/DBNAME) or libpq's key=value pairs; the
+// password may come from the name, PGPASSWORD, ~/.pgpass or a service file,
+// as libpq takes it. ShownStoreName (harvest/store_name.h) gives the name
+// without it, for every message.
+//
+// A server's error is its primary message alone, one line; the rest it
+// says (detail, hint, where in the statement, context) is the failure's
+// detail, also one line.
 //
 // A connection and its statements belong to one thread at a time.
 #ifndef RUZIDUZ_STORE_POSTGRES_DB_H_
@@ -35,12 +40,6 @@
 
 struct pg_conn;
 struct pg_result;
-
-// Whether name is a PostgreSQL connection URI rather than a file path.
-bool IsPostgresName(std::string_view name);
-// name with any password taken out: the user part's ":secret" and a
-// password= parameter. Anything else is kept as given.
-std::string ShownStoreName(const std::string& name);
 
 class PostgresDb;
 

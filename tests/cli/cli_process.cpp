@@ -111,6 +111,7 @@ CliProcess::CliProcess(const CliCall& call) : input_(call.input) {
     dup2(in[0], STDIN_FILENO);
     dup2(out[1], STDOUT_FILENO);
     dup2(err[1], STDERR_FILENO);
+    if (!call.workingFolder.empty() && chdir(call.workingFolder.c_str()) != 0) _exit(127);
     if (call.fileSizeLimit) {
       signal(SIGXFSZ, SIG_IGN);
       setrlimit(RLIMIT_FSIZE, &limit);

@@ -21,6 +21,8 @@ struct CliCall {
   // browser or the Python that read back what the command wrote.
   std::string program = RUZIDUZ_CLI_PATH;
   std::string input;  // standard input, then end of file
+  // The child's working folder; "" keeps the test's.
+  std::string workingFolder;
   // Set (or, with nullopt, removed) over the test's own environment.
   std::map<std::string, std::optional<std::string>> environment;
   // The largest file the child may write (RLIMIT_FSIZE), with SIGXFSZ

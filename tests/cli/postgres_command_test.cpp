@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <memory>
+#include <set>
 #include <thread>
 
 #include "store/harvest_store.h"
@@ -254,6 +256,115 @@ TEST_F(PostgresCommandTest, AServerLostMidRunIsWaitedForOnTheProgressLine) {
     const CliResult resumed = RunCli(resume);
     EXPECT_EQ(resumed.exitCode, 0) << resumed.err;
     EXPECT_EQ(resumed.out, expected);
+  }
+}
+
+// Every entry under folder, as a path relative to it.
+std::set<std::string> Entries(const std::filesystem::path& folder) {
+  std::set<std::string> entries;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    entries.insert(std::filesystem::relative(entry.path(), folder).string());
+  }
+  return entries;
+}
+
+// A store's name is taken for what it looks like: PostgreSQL's URIs in any
+// case and libpq's key=value pairs reach the server, any other database
+// address is refused. None becomes a file or folder, no output holds the
+// password, and a password on the command line is warned of once.
+TEST_F(PostgresCommandTest, StoreNamesAreTakenForWhatTheyLookLike) {
+  const std::string database = NewTestDatabase();
+  const std::string port = std::to_string(TestPostgresServer().port());
+  const std::string user = PostgresServer::kUser;
+  const std::string password = PostgresServer::kPassword;
+  const std::string where = user + ":" + password + "@127.0.0.1:" + port + "/" + database;
+  const std::string pairs = "host=127.0.0.1 port=" + port + " user=" + user + " dbname=" + database;
+  const std::string list = WriteFile("list.txt", Lines({"b.com"}));
+  // The folder the command starts in, where a name taken for a path would go.
+  const std::filesystem::path started = folder_ / "started-here";
+  std::filesystem::create_directory(started);
+  const std::set<std::string> before = Entries(folder_);
+  const std::set<std::string> dataBefore = Entries(dataFolder_);
+  const std::string warning = "ruziduz-cli: warning: the store's password is on the command line";
+
+  const struct {
+    const char* name;
+    std::string store;
+    int exitCode;
+    std::string err;  // a part of standard error
+    bool warned;
+  } cases[] = {
+      {"an upper-case scheme", "POSTGRESQL://" + where, 0, "", true},
+      {"postgres://", "postgres://" + where, 0, "", true},
+      {"key=value pairs", pairs + " password=" + password, 0, "", true},
+      {"key=value pairs, quoted", "password = '" + password + "' " + pairs, 0, "", true},
+      {"no password: PGPASSWORD gives it",
+       "postgresql://" + user + "@127.0.0.1:" + port + "/" + database, 0, "", false},
+      {"a typo in the scheme", "postgresq://" + where, 2,
+       "store postgresq://" + user + "@127.0.0.1:" + port + "/" + database +
+           ": not a store address this program knows",
+       false},
+      {"mysql://", "mysql://" + where, 2, "not a store address", false},
+      {"another scheme", "https://" + where, 2, "not a store address", false},
+      {"a keyword libpq does not know", pairs + " passwd=" + password, 2,
+       "invalid connection option \"passwd\"", false},
+      {"pairs that do not parse", pairs + " password='" + password, 2, "KEYWORD=VALUE", false},
+  };
+  for (const auto& c : cases) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-q", "--db", c.store, list}, {"runs", "--db", c.store}}) {
+      SCOPED_TRACE(std::string(c.name) + ", " + args[0]);
+      CliCall call = Call(args);
+      call.workingFolder = started.string();
+      call.environment["PGPASSWORD"] = password;
+      const CliResult result = RunCli(call);
+      EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
+      EXPECT_NE(result.err.find(c.err), std::string::npos) << result.err;
+      EXPECT_EQ(result.err.find(password), std::string::npos) << result.err;
+      EXPECT_EQ(result.out.find(password), std::string::npos) << result.out;
+      const std::size_t first = result.err.find(warning);
+      EXPECT_EQ(first != std::string::npos, c.warned) << result.err;
+      if (first != std::string::npos) {
+        EXPECT_EQ(result.err.find(warning, first + 1), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find("PGPASSWORD or the password file (~/.pgpass)"), std::string::npos)
+            << result.err;
+      }
+      EXPECT_EQ(Entries(folder_), before);
+      EXPECT_EQ(Entries(dataFolder_), dataBefore);
+    }
+  }
+}
+
+// A server's error is one line, its primary message; -v adds the rest the
+// server said (where in the statement, its code) on a second line.
+TEST_F(PostgresCommandTest, AServerErrorIsOneLineAndVerboseAddsItsDetail) {
+  const std::string database = NewTestDatabase();
+  // A role that may log in but not make a table in schema public.
+  ASSERT_EQ(TestPostgresServer().Sql(database,
+                                     "CREATE ROLE maker LOGIN PASSWORD 'make-pw'; "
+                                     "REVOKE CREATE ON SCHEMA public FROM PUBLIC"),
+            "");
+  const std::string store = TestPostgresServer().Uri(database, false, "maker");
+  const std::string list = WriteFile("list.txt", Lines({"b.com"}));
+  const std::string line =
+      "ruziduz-cli: store " + store + ": permission denied for schema public\n";
+  for (const bool verbose : {false, true}) {
+    SCOPED_TRACE(verbose ? "-v" : "without -v");
+    CliCall call = Call({"-q", "--db", store, list});
+    if (verbose) call.args.insert(call.args.begin(), "-v");
+    call.environment["PGPASSWORD"] = "make-pw";
+    const CliResult result = RunCli(call);
+    EXPECT_EQ(result.exitCode, 2) << result.err;
+    if (!verbose) {
+      EXPECT_EQ(result.err, line);
+      continue;
+    }
+    ASSERT_EQ(result.err.rfind(line, 0), 0u) << result.err;
+    const std::string detail = result.err.substr(line.size());
+    EXPECT_EQ(std::count(detail.begin(), detail.end(), '\n'), 1) << detail;
+    EXPECT_EQ(detail.rfind("  line ", 0), 0u) << detail;
+    EXPECT_NE(detail.find("CREATE TABLE"), std::string::npos) << detail;
+    EXPECT_NE(detail.find("SQLSTATE 42501"), std::string::npos) << detail;
   }
 }
 

@@ -44,6 +44,10 @@ const UnusableStoreRow kUnusableStores[] = {
      "postgresql://team@127.0.0.1:1/seo: connection to server at \"127.0.0.1\""},
     {"a PostgreSQL server that never answers", "postgresql://team:far-pw@127.0.0.1:SILENT/seo",
      "timeout expired"},
+    {"libpq's key=value pairs", "host=127.0.0.1 port=1 user=team password=far-pw dbname=seo",
+     "host=127.0.0.1 port=1 user=team dbname=seo: connection to server at \"127.0.0.1\""},
+    {"an address of another scheme", "postgresq://team:far-pw@127.0.0.1:1/seo",
+     "postgresq://team@127.0.0.1:1/seo: not a store address"},
 };
 
 // ruziduz-cli with args, its standard output and exit code.
@@ -194,6 +198,11 @@ class WindowStoreTest : public QObject {
     ticks.start(20);
     sinceTick.start();
 
+    // Nothing is made in place of a store the window cannot open: not in
+    // the folder it started in, nor beside its settings.
+    const QStringList startedIn = QDir::current().entryList(QDir::AllEntries | QDir::Hidden);
+    const QStringList besideSettings =
+        QDir(data.filePath("config/ruziduz")).entryList(QDir::AllEntries | QDir::Hidden);
     // Standard error into a file for the two runs.
     StandardErrorFile errFile(data.filePath("stderr"));
     const QStringList first = RunWindow("short-1.test\n");
@@ -211,6 +220,9 @@ class WindowStoreTest : public QObject {
                  err.count('\n') == 1 && !err.contains("far-pw"),
              err);
     QCOMPARE(ReadTestFile(data.filePath("ruziduz/harvest.db")), QByteArray(5000, 'n'));
+    QCOMPARE(QDir::current().entryList(QDir::AllEntries | QDir::Hidden), startedIn);
+    QCOMPARE(QDir(data.filePath("config/ruziduz")).entryList(QDir::AllEntries | QDir::Hidden),
+             besideSettings);
     // Well under the 10 s a batch command waits for a server.
     QVERIFY2(longestStill < 5000, QByteArray::number(longestStill));
   }

@@ -218,6 +218,13 @@ TEST_F(SettingsFolder, NamedFilesFromTheSettingsFolder) {
   const std::string team =
       Write("team.conf", "[store]\npath = postgresql://seo@db.example.com/harvest\n");
   EXPECT_EQ(ReadServiceSettings(team)->storePath, "postgresql://seo@db.example.com/harvest");
+  // libpq's key=value pairs, and an address refused later, are no files either.
+  for (const std::string address :
+       {"host=db.example.com dbname=harvest", "POSTGRESQL://seo@db.example.com/harvest",
+        "postgresq://seo@db.example.com/harvest"}) {
+    const std::string named = Write("address.conf", "[store]\npath = " + address + "\n");
+    EXPECT_EQ(ReadServiceSettings(named)->storePath, address);
+  }
   const std::string off = Write("off.conf", "[store]\npath =\n");
   EXPECT_EQ(ReadServiceSettings(off)->storePath, "");
   EXPECT_EQ(ReadServiceSettings(off)->proxyList, std::nullopt);

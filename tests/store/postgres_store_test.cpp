@@ -6,6 +6,7 @@
 #include <atomic>
 #include <thread>
 
+#include "harvest/store_name.h"
 #include "store/harvest_store.h"
 #include "store/postgres_db.h"
 #include "store/store_queries.h"
@@ -373,23 +374,6 @@ TEST_F(PostgresStoreTest, WritesSentAheadCommitWholeOrFailTheCommit) {
       EXPECT_EQ(*count, static_cast<std::int64_t>(row.keys.size())) << row.name;
     }
   }
-}
-
-TEST(ShownStoreName, NeverHoldsAPassword) {
-  const struct {
-    const char* given;
-    const char* shown;
-  } cases[] = {
-      {"postgresql://u:pw@h:5432/db", "postgresql://u@h:5432/db"},
-      {"postgres://u:p%40w@h/db?sslmode=require", "postgres://u@h/db?sslmode=require"},
-      {"postgresql://u@h/db?password=pw&sslmode=disable", "postgresql://u@h/db?sslmode=disable"},
-      {"postgresql://h/db?password=pw", "postgresql://h/db"},
-      {"postgresql://u:pw@h1:5432,h2:5433/db", "postgresql://u@h1:5432,h2:5433/db"},
-      {"postgresql://", "postgresql://"},
-      {"/home/me/h.db", "/home/me/h.db"},
-      {"my:pw@file.db", "my:pw@file.db"},  // a file path is a path
-  };
-  for (const auto& c : cases) EXPECT_EQ(ShownStoreName(c.given), c.shown) << c.given;
 }
 
 TEST(PostgresParameters, QuestionMarksBecomeNumberedParameters) {
