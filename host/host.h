@@ -127,8 +127,10 @@ bool FolderIsWritable(const Text& folder);
 // except for an empty path.
 bool WriteBytesToFile(const Text& path, const ByteSet& bytes, Text* failure = nullptr);
 
-// Hands address to the desktop's "open" action; a bare host name opens as a
-// web address. Nothing comes back and nothing is shown on failure.
+// Hands address to the desktop's "open" action exactly as written: the
+// caller gives it its scheme (a bare host name is not guessed at, as the
+// desktops guess differently). Nothing comes back and nothing is shown on
+// failure; the empty text opens nothing.
 void OpenAddress(const Text& address);
 
 // Runs the exit routines in order of registration, flushes stdio, then ends

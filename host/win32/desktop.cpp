@@ -128,8 +128,8 @@ bool FolderIsWritable(const Text& folder) {
 }
 
 // The shell takes an address with a scheme ("tencent://message/?uin=10000")
-// to the program registered for it, and a bare host name beginning "www." as
-// a web address.
+// to the program registered for it; of bare host names it guesses only those
+// beginning "www.", which is why callers give every address its scheme.
 void OpenAddress(const Text& address) {
   if (address.empty()) return;
   ShellExecuteW(nullptr, L"open", ToWide(address).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
