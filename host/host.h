@@ -98,6 +98,12 @@ void DelayWithEvents(int milliseconds);
 // icon its flags name. Returns when dismissed.
 void ShowMessage(const Text& text, MessageFlags flags, const Text& title);
 
+// Modal question box with no owner window, the exact text and title, a
+// question icon and the buttons Yes and No, No being the default (Enter and
+// Esc alone never say yes). True only when the user chose Yes; closing the
+// box counts as No.
+bool AskYesNo(const Text& question, const Text& title);
+
 // Shows the save dialog of the form with the filter ("description|pattern"
 // pairs, patterns separated by ";") and initial directory. The dialog asks
 // before an existing file is replaced, refuses a folder that does not exist
@@ -118,6 +124,10 @@ Text DocumentsDirectory();
 // Whether this user may create files in folder now; false for an empty
 // path, a missing folder, a read-only file system or missing rights.
 bool FolderIsWritable(const Text& folder);
+
+// Whether path names an existing file (a link to one included); false for a
+// folder, an empty path, a missing file or one whose presence cannot be told.
+bool FileExists(const Text& path);
 
 // Replaces the file at path with exactly bytes: written to a temporary file
 // in the same folder, flushed, then renamed over path. False for an empty

@@ -93,6 +93,12 @@ bool WriteBytesToFile(const Text& path, const ByteSet& bytes, Text* failure) {
   return Failed(target, failure, error);
 }
 
+bool FileExists(const Text& path) {
+  if (path.empty()) return false;
+  const DWORD attributes = GetFileAttributesW(ToWide(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 // The known Documents folder when it exists, else the user's profile folder.
 Text DocumentsDirectory() {
   for (const KNOWNFOLDERID& known : {FOLDERID_Documents, FOLDERID_Profile}) {
