@@ -6,7 +6,7 @@
 
 namespace {
 
-// Every box has an OK button alone; the flags choose its icon.
+// ShowMessage's boxes have an OK button alone; the flags choose the icon.
 UINT IconOf(MessageFlags flags) {
   switch (flags) {
     case MessageFlags::Error:
