@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "cli/platform.h"
 #include "harvest/fetch_policy.h"
 #include "text/decimal.h"
 #include "text/message_text.h"
@@ -341,6 +342,8 @@ class Parser {
       Status step;
       if (!optionsEnded && arg == "--") {
         optionsEnded = true;
+      } else if (!optionsEnded && AsksForHelp(arg)) {
+        options_.action = CliOptions::Action::kHelp;
       } else if (!optionsEnded && arg.starts_with("--")) {
         step = Long(arg);
       } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {

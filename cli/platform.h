@@ -32,6 +32,11 @@ bool IsTerminal(StandardStream stream);
 // its number ("CP936").
 std::string TerminalEncoding();
 
+// Whether arg is the system's own way to ask a command for its help: "/?" on
+// Windows, where "?" cannot be in a file name, so no file is lost to it; on
+// Linux nothing, as "/?" names a file there like any other path.
+bool AsksForHelp(std::string_view arg);
+
 // The whole of the file at path, or of standard input for "-". An
 // interruption makes it fail.
 Result<std::string> ReadWholeInput(const std::string& path);

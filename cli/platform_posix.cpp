@@ -85,6 +85,8 @@ void InstallInterruptHandlers() {
 
 bool Interrupted() { return interrupted != 0; }
 
+bool AsksForHelp(std::string_view) { return false; }
+
 bool IsTerminal(StandardStream stream) {
   return isatty(stream == StandardStream::kOutput ? STDOUT_FILENO : STDERR_FILENO) == 1;
 }

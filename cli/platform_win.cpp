@@ -143,6 +143,8 @@ std::string TerminalEncoding() {
   return page == CP_UTF8 ? "UTF-8" : "CP" + std::to_string(page);
 }
 
+bool AsksForHelp(std::string_view arg) { return arg == "/?"; }
+
 Result<std::string> ReadWholeInput(const std::string& path) {
   std::string bytes;
   if (path == "-") {

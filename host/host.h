@@ -98,6 +98,12 @@ void DelayWithEvents(int milliseconds);
 // icon its flags name. Returns when dismissed.
 void ShowMessage(const Text& text, MessageFlags flags, const Text& title);
 
+// Modal question box with no owner window, the exact text and title, a
+// question icon and the buttons Yes and No, No being the default (Enter and
+// Esc alone never say yes). True only when the user chose Yes; closing the
+// box counts as No.
+bool AskYesNo(const Text& question, const Text& title);
+
 // Shows the save dialog of the form with the filter ("description|pattern"
 // pairs, patterns separated by ";") and initial directory. The dialog asks
 // before an existing file is replaced, refuses a folder that does not exist
@@ -119,6 +125,10 @@ Text DocumentsDirectory();
 // path, a missing folder, a read-only file system or missing rights.
 bool FolderIsWritable(const Text& folder);
 
+// Whether path names an existing file (a link to one included); false for a
+// folder, an empty path, a missing file or one whose presence cannot be told.
+bool FileExists(const Text& path);
+
 // Replaces the file at path with exactly bytes: written to a temporary file
 // in the same folder, flushed, then renamed over path. False for an empty
 // path or any failure, in which case an earlier file of that name is left
@@ -127,8 +137,10 @@ bool FolderIsWritable(const Text& folder);
 // except for an empty path.
 bool WriteBytesToFile(const Text& path, const ByteSet& bytes, Text* failure = nullptr);
 
-// Hands address to the desktop's "open" action; a bare host name opens as a
-// web address. Nothing comes back and nothing is shown on failure.
+// Hands address to the desktop's "open" action exactly as written: the
+// caller gives it its scheme (a bare host name is not guessed at, as the
+// desktops guess differently). Nothing comes back and nothing is shown on
+// failure; the empty text opens nothing.
 void OpenAddress(const Text& address);
 
 // Runs the exit routines in order of registration, flushes stdio, then ends

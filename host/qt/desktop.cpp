@@ -25,6 +25,8 @@ bool FolderIsWritable(const Text& folder) {
   return info.isDir() && info.isWritable();
 }
 
+bool FileExists(const Text& path) { return !path.empty() && QFileInfo(ToQString(path)).isFile(); }
+
 namespace {
 
 // The file's name and the reason; Qt's text for an existing file it may not
@@ -56,14 +58,10 @@ bool WriteBytesToFile(const Text& path, const ByteSet& bytes, Text* failure) {
   return true;
 }
 
-// An address with a scheme ("tencent://message/?uin=10000") goes to the
-// desktop exactly as written; anything else is taken the way a user types it
-// into a browser, so a bare host name such as www.example.org becomes
-// http://www.example.org and an existing local path a file address.
+// Tolerant mode mends what a user would type (a space becomes %20) but adds
+// no scheme: what has none stays a relative address.
 void OpenAddress(const Text& address) {
   const QString text = ToQString(address);
   if (text.isEmpty()) return;
-  const QUrl url = text.contains(QStringLiteral("://")) ? QUrl(text, QUrl::TolerantMode)
-                                                        : QUrl::fromUserInput(text);
-  QDesktopServices::openUrl(url);
+  QDesktopServices::openUrl(QUrl(text, QUrl::TolerantMode));
 }

@@ -93,6 +93,12 @@ bool WriteBytesToFile(const Text& path, const ByteSet& bytes, Text* failure) {
   return Failed(target, failure, error);
 }
 
+bool FileExists(const Text& path) {
+  if (path.empty()) return false;
+  const DWORD attributes = GetFileAttributesW(ToWide(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 // The known Documents folder when it exists, else the user's profile folder.
 Text DocumentsDirectory() {
   for (const KNOWNFOLDERID& known : {FOLDERID_Documents, FOLDERID_Profile}) {
@@ -128,8 +134,8 @@ bool FolderIsWritable(const Text& folder) {
 }
 
 // The shell takes an address with a scheme ("tencent://message/?uin=10000")
-// to the program registered for it, and a bare host name beginning "www." as
-// a web address.
+// to the program registered for it; of bare host names it guesses only those
+// beginning "www.", which is why callers give every address its scheme.
 void OpenAddress(const Text& address) {
   if (address.empty()) return;
   ShellExecuteW(nullptr, L"open", ToWide(address).c_str(), nullptr, nullptr, SW_SHOWNORMAL);

@@ -6,7 +6,7 @@
 
 namespace {
 
-// Every box has an OK button alone; the flags choose its icon.
+// ShowMessage's boxes have an OK button alone; the flags choose the icon.
 UINT IconOf(MessageFlags flags) {
   switch (flags) {
     case MessageFlags::Error:
@@ -19,16 +19,27 @@ UINT IconOf(MessageFlags flags) {
   return 0;
 }
 
-}  // namespace
-
 // No owner window: the box centres on the screen. Task-modal, so every
 // window of the program is disabled while it shows. A box without an owner
 // gives the activation back to no one in particular (Wine without a window
 // manager leaves none active, so keys reach no window): the window that was
 // active gets it back.
-void ShowMessage(const Text& text, MessageFlags flags, const Text& title) {
+int ShowBox(const Text& text, const Text& title, UINT type) {
   HWND active = GetActiveWindow();
-  MessageBoxW(nullptr, ToWide(text).c_str(), ToWide(title).c_str(),
-              MB_OK | MB_TASKMODAL | IconOf(flags));
+  const int answer =
+      MessageBoxW(nullptr, ToWide(text).c_str(), ToWide(title).c_str(), type | MB_TASKMODAL);
   if (active && IsWindow(active)) SetActiveWindow(active);
+  return answer;
+}
+
+}  // namespace
+
+void ShowMessage(const Text& text, MessageFlags flags, const Text& title) {
+  ShowBox(text, title, MB_OK | IconOf(flags));
+}
+
+// A Yes/No box has no Cancel, so the system ignores Esc in it; Enter chooses
+// the second button, No.
+bool AskYesNo(const Text& question, const Text& title) {
+  return ShowBox(question, title, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
 }

@@ -19,11 +19,94 @@ SetCompressor /SOLID lzma
 RequestExecutionLevel admin
 
 !include "MUI2.nsh"
-!include "WordFunc.nsh"
 !include "FileFunc.nsh"
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\ruziduz"
 !define ENVIRONMENT_KEY "SYSTEM\CurrentControlSet\Control\Session Manager\Environment"
+
+; PATH is a list of entries separated by ";". An entry names our folder when
+; it equals $INSTDIR once trailing "\" are dropped from both, letter case
+; ignored (StrCmp ignores it; so does Windows in folder names). Only whole
+; entries are compared, so "C:\Program Files\ruziduz-portable\bin" is not
+; ours; every other entry, an empty one included, goes back byte for byte.
+Var PathIn     ; the PATH to look through
+Var PathOut    ; PathIn without our entries
+Var PathFound  ; 1 when PathIn held one of our entries, else 0
+Var PathEntry  ; what DropTrailingBackslashes works on
+
+!macro PATH_WITHOUT_FOLDER UN
+Function ${UN}PathWithoutFolder
+  Push $0  ; where the current entry ends
+  Push $1  ; where it begins
+  Push $2  ; the character that ends it: ";" or none
+  Push $3  ; the entry as written
+  Push $4  ; how many entries are kept
+  Push $5  ; $INSTDIR without trailing "\"
+  StrCpy $PathEntry $INSTDIR
+  Call ${UN}DropTrailingBackslashes
+  StrCpy $5 $PathEntry
+  StrCpy $PathOut ""
+  StrCpy $PathFound 0
+  StrCpy $4 0
+  StrCpy $0 0
+  StrCpy $1 0
+  scan:
+    StrCpy $2 $PathIn 1 $0
+    StrCmp $2 ";" entryEnd
+    StrCmp $2 "" entryEnd
+    IntOp $0 $0 + 1
+    Goto scan
+  entryEnd:
+    ; StrCpy with a length of 0 would copy everything to the end.
+    IntOp $3 $0 - $1
+    IntCmp $3 0 emptyEntry
+    StrCpy $3 $PathIn $3 $1
+    Goto compare
+  emptyEntry:
+    StrCpy $3 ""
+  compare:
+    StrCpy $PathEntry $3
+    Call ${UN}DropTrailingBackslashes
+    StrCmp $PathEntry "" keep
+    StrCmp $PathEntry $5 0 keep
+    StrCpy $PathFound 1
+    Goto next
+  keep:
+    IntCmp $4 0 firstKept
+    StrCpy $PathOut "$PathOut;$3"
+    Goto kept
+  firstKept:
+    StrCpy $PathOut $3
+  kept:
+    IntOp $4 $4 + 1
+  next:
+    StrCmp $2 "" finished
+    IntOp $0 $0 + 1
+    StrCpy $1 $0
+    Goto scan
+  finished:
+  Pop $5
+  Pop $4
+  Pop $3
+  Pop $2
+  Pop $1
+  Pop $0
+FunctionEnd
+
+; PathEntry without the "\" it ends in.
+Function ${UN}DropTrailingBackslashes
+  Push $0
+  loop:
+    StrCpy $0 $PathEntry 1 -1
+    StrCmp $0 '\' 0 done
+    StrCpy $PathEntry $PathEntry -1
+    Goto loop
+  done:
+  Pop $0
+FunctionEnd
+!macroend
+!insertmacro PATH_WITHOUT_FOLDER ""
+!insertmacro PATH_WITHOUT_FOLDER "un."
 
 Name "ruziduz ${VERSION}"
 OutFile "${OUTFILE}"
@@ -71,7 +154,8 @@ Section "ruziduz" SectionPrograms
 SectionEnd
 
 ; The PATH as read comes back cut at NSIS's string length: one that long is
-; left alone rather than written back shortened.
+; left alone rather than written back shortened. The folder goes in once: a
+; reinstall that finds it there, however written, changes nothing.
 Section /o "Add ruziduz-cli to PATH" SectionPath
   ReadRegStr $0 HKLM "${ENVIRONMENT_KEY}" "Path"
   StrLen $1 $0
@@ -79,7 +163,17 @@ Section /o "Add ruziduz-cli to PATH" SectionPath
   IntOp $1 ${NSIS_MAX_STRLEN} - 1
   StrLen $2 "$0;$INSTDIR"
   IntCmp $2 $1 0 0 tooLong
-  WriteRegExpandStr HKLM "${ENVIRONMENT_KEY}" "Path" "$0;$INSTDIR"
+  StrCpy $PathIn $0
+  Call PathWithoutFolder
+  StrCmp $PathFound 1 done
+  ; No empty entry before ours when PATH is empty or already ends in ";".
+  StrCpy $2 "$0;$INSTDIR"
+  StrCpy $3 $0 1 -1
+  StrCmp $3 ";" 0 +2
+  StrCpy $2 "$0$INSTDIR"
+  StrCmp $0 "" 0 +2
+  StrCpy $2 "$INSTDIR"
+  WriteRegExpandStr HKLM "${ENVIRONMENT_KEY}" "Path" "$2"
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "AddedToPath" 1
   SendMessage ${HWND_BROADCAST} ${WM_WININICHANGE} 0 "STR:Environment" /TIMEOUT=5000
   Goto done
@@ -114,8 +208,10 @@ Section "Uninstall"
   StrLen $3 $1
   IntOp $4 ${NSIS_MAX_STRLEN} - 1
   IntCmp $3 $4 pathDone 0 pathDone
-  ${WordReplace} "$1" ";$INSTDIR" "" "+" $2
-  WriteRegExpandStr HKLM "${ENVIRONMENT_KEY}" "Path" "$2"
+  StrCpy $PathIn $1
+  Call un.PathWithoutFolder
+  StrCmp $PathFound 1 0 pathDone
+  WriteRegExpandStr HKLM "${ENVIRONMENT_KEY}" "Path" "$PathOut"
   SendMessage ${HWND_BROADCAST} ${WM_WININICHANGE} 0 "STR:Environment" /TIMEOUT=5000
   pathDone:
   Delete "$SMPROGRAMS\ruziduz.lnk"

@@ -10,6 +10,12 @@ namespace {
 
 using Args = std::vector<std::string>;
 
+#ifdef _WIN32
+constexpr bool kWindows = true;
+#else
+constexpr bool kWindows = false;
+#endif
+
 TEST(ParseOptions, AcceptedLines) {
   static const struct {
     const char* name;
@@ -106,6 +112,24 @@ TEST(ParseOptions, AcceptedLines) {
        {"--version", "-j", "3", "--help"},
        [](const CliOptions& o) { EXPECT_EQ(o.action, CliOptions::Action::kHelp); }},
       {"-h", {"-h"}, [](const CliOptions& o) { EXPECT_EQ(o.action, CliOptions::Action::kHelp); }},
+      // Windows' own help switch; "?" is no file name there. Elsewhere "/?"
+      // is a path like any other.
+      {"/?",
+       {"-j", "3", "/?"},
+       [](const CliOptions& o) {
+         if (kWindows) {
+           EXPECT_EQ(o.action, CliOptions::Action::kHelp);
+         } else {
+           EXPECT_EQ(o.action, CliOptions::Action::kRun);
+           EXPECT_EQ(o.input, "/?");
+         }
+       }},
+      {"/? after --",
+       {"--", "/?"},
+       [](const CliOptions& o) {
+         EXPECT_EQ(o.action, CliOptions::Action::kRun);
+         EXPECT_EQ(o.input, "/?");
+       }},
       {"--version",
        {"--version"},
        [](const CliOptions& o) { EXPECT_EQ(o.action, CliOptions::Action::kVersion); }},

@@ -1,6 +1,7 @@
 // Keyword export (按钮2) whose write fails, in the real main window: a
 // read-only folder, a full disk, a name that is a folder. Each must end in the
-// error message with the file and the reason, leave an earlier export
+// error message with the file and the reason (after Yes to replacing the
+// earlier file, where there is one), leave an earlier export
 // untouched and leave no temporary file behind. A read-only folder for root and a full disk need
 // mounts.
 #include <errno.h>
@@ -194,7 +195,11 @@ class ExportFailureTest : public QObject {
     WriteText(Control::KeywordBox, boxText);
 
     // The message says why on its second line, naming the file.
-    const QStringList transcript = ClickExport(folder + "/keywords");
+    QStringList transcript = ClickExport(folder + "/keywords");
+    if (fault != Fault::NameIsFolder) {
+      QCOMPARE(transcript.value(1), kReplaceQuestion);
+      transcript.removeAt(1);
+    }
     QVERIFY2(FailureShown(transcript, folder + "/keywords.txt", Reasons(fault)),
              qPrintable(transcript.join(" / ")));
     QCOMPARE(ReadTestFile(earlier), earlierBytes);

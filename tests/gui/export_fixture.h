@@ -21,10 +21,15 @@ void TakeExportWindow(Text& domainList);
 // domainList in 编辑框1, 编辑框2 empty.
 void ResetExportWindow(const Text& domainList);
 
+// The export's question before it replaces a file the save dialog did not
+// ask about, as a transcript writes it down.
+extern const QString kReplaceQuestion;
+
 // The step for every modal widget an export brings up: it is written down in
 // transcript (TranscriptEntry); the save dialog then gets path chosen, or is
 // cancelled when there is none, and hands its name filters to nameFilters
-// when given; anything else gets its OK.
+// when given; the export's question before a replace gets Yes; anything else
+// gets its OK.
 ModalScript::Step Answer(const std::optional<QString>& path, QStringList& transcript,
                          QStringList* nameFilters = nullptr);
 

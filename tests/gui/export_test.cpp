@@ -1,12 +1,17 @@
 // Keyword export (按钮2) in the real main window: refused before a completed
-// run, the name the file gets, the bytes it holds, and a cancelled second
+// run, the name the file gets, the question before a file the dialog did not
+// ask about is replaced, the bytes the file holds, and a cancelled second
 // export. The real non-native save dialog and the real message boxes are
 // answered from a timer while the click runs.
+#include <QAbstractButton>
 #include <QApplication>
+#include <QFileDialog>
 #include <QInputMethodEvent>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <optional>
+#include <vector>
 
 #include "app/globals.h"
 #include "host/host.h"
@@ -47,6 +52,81 @@ void Type(const QString& text) {
   commit();
 }
 
+// An export over files already there. Each question that comes up is the
+// save dialog's own ('d', about the name typed) or the export's ('e', about
+// the name with ".txt" added), and gets the answer at the same place in
+// answers: 'Y'es, 'N'o, Esc ('E') or Enter ('R').
+struct ReplaceRow {
+  const char* name;
+  const char* typed;
+  const char* before[2];  // files holding "earlier\r\n"; nullptr ends the list
+  const char* questions;
+  const char* answers;
+  const char* written;  // the file that then holds the box's bytes; nullptr for none
+};
+
+const ReplaceRow kReplaceRows[] = {
+    {"extended name exists: Yes replaces it",
+     "keywords",
+     {"keywords.txt"},
+     "e",
+     "Y",
+     "keywords.txt"},
+    {"extended name exists: No keeps it", "keywords", {"keywords.txt"}, "e", "N", nullptr},
+    {"extended name exists: Esc keeps it", "keywords", {"keywords.txt"}, "e", "E", nullptr},
+    {"extended name exists: Enter keeps it", "keywords", {"keywords.txt"}, "e", "R", nullptr},
+    {"upper-case TXT gets .txt and the question",
+     "KEYWORDS.TXT",
+     {"KEYWORDS.TXT.txt"},
+     "e",
+     "Y",
+     "KEYWORDS.TXT.txt"},
+    {"only the typed name exists: a new file", "keywords", {"keywords"}, "d", "Y", "keywords.txt"},
+    {"both exist: the dialog asks, then the export",
+     "keywords",
+     {"keywords", "keywords.txt"},
+     "de",
+     "YY",
+     "keywords.txt"},
+    {"both exist: No to the export's question",
+     "keywords",
+     {"keywords", "keywords.txt"},
+     "de",
+     "YN",
+     nullptr},
+    {"name ends in txt: the dialog alone asks",
+     "keywords.txt",
+     {"keywords.txt"},
+     "d",
+     "Y",
+     "keywords.txt"},
+};
+
+// Writes the question down in transcript, then answers it as answer says.
+ModalScript::Step AnswerQuestion(char answer, QStringList& transcript) {
+  return [answer, &transcript](QWidget* modal) {
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    QVERIFY2(box, modal->metaObject()->className());
+    // The dialog's own question is Qt's text, in whatever language Qt speaks.
+    const bool dialogs = box->parentWidget() && qobject_cast<QFileDialog*>(box->parentWidget());
+    transcript << (dialogs ? QStringLiteral("the dialog's question") : TranscriptEntry(box));
+    if (answer == 'Y' || answer == 'N') {
+      // A box that asks nothing has neither button: the test fails, and the
+      // script closes the box.
+      QAbstractButton* button = box->button(answer == 'Y' ? QMessageBox::Yes : QMessageBox::No);
+      QVERIFY2(button, qPrintable("no Yes or No in " + TranscriptEntry(box)));
+      return button->click();
+    }
+    switch (answer) {
+      case 'E':
+        return QTest::keyClick(box, Qt::Key_Escape);
+      case 'R':
+        return QTest::keyClick(box, Qt::Key_Return);
+    }
+    QFAIL("no such answer");
+  };
+}
+
 }  // namespace
 
 class ExportTest : public QObject {
@@ -70,27 +150,22 @@ class ExportTest : public QObject {
   void chosenName_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("written");
-    QTest::addColumn<bool>("alreadyThere");  // written exists before the export
     QTest::newRow("no extension") << "keywords"
-                                  << "keywords.txt" << false;
+                                  << "keywords.txt";
     QTest::newRow("ends in .txt") << "keywords.txt"
-                                  << "keywords.txt" << false;
+                                  << "keywords.txt";
     QTest::newRow("upper case TXT") << "KEYWORDS.TXT"
-                                    << "KEYWORDS.TXT.txt" << false;
+                                    << "KEYWORDS.TXT.txt";
     QTest::newRow("other extension") << "list.csv"
-                                     << "list.csv.txt" << false;
+                                     << "list.csv.txt";
     QTest::newRow("txt without a dot") << "mytxt"
-                                       << "mytxt" << false;
-    QTest::newRow("extended name exists") << "keywords"
-                                          << "keywords.txt" << true;
+                                       << "mytxt";
   }
 
   void chosenName() {
     QFETCH(QString, typed);
     QFETCH(QString, written);
-    QFETCH(bool, alreadyThere);
     QTemporaryDir temp;
-    if (alreadyThere) QVERIFY(WriteTestFile(temp.filePath(written), "an earlier, longer list\r\n"));
     ExtractionFinished = true;
     WriteText(Control::KeywordBox, "kw\r\n");
 
@@ -101,6 +176,45 @@ class ExportTest : public QObject {
     QCOMPARE(FolderEntries(temp.path()), QStringList{written});
     QCOMPARE(ReadTestFile(temp.filePath(written)), QByteArray("kw\r\n"));
     QVERIFY2(nameFilters.join(';').contains("*.txt"), qPrintable(nameFilters.join(';')));
+  }
+
+  void replaceOnlyWhenAsked_data() { AddTableRows(kReplaceRows); }
+
+  void replaceOnlyWhenAsked() {
+    const ReplaceRow& row = FetchTableRow(kReplaceRows);
+    QTemporaryDir temp;
+    QStringList expectedEntries;
+    for (const char* name : row.before) {
+      if (!name) break;
+      QVERIFY(WriteTestFile(temp.filePath(name), "earlier\r\n"));
+      expectedEntries << name;
+    }
+    if (row.written && !expectedEntries.contains(row.written)) expectedEntries << row.written;
+    expectedEntries.sort();
+    ExtractionFinished = true;
+    WriteText(Control::KeywordBox, "kw\r\n");
+
+    QStringList transcript;
+    std::vector<ModalScript::Step> steps{Answer(temp.filePath(row.typed), transcript)};
+    QStringList expected{kSaveDialog};
+    for (int i = 0; row.questions[i]; ++i) {
+      steps.push_back(AnswerQuestion(row.answers[i], transcript));
+      expected << (row.questions[i] == 'd' ? QStringLiteral("the dialog's question")
+                                           : kReplaceQuestion);
+    }
+    if (row.written) {
+      steps.push_back(Answer(std::nullopt, transcript));
+      expected << MessageEntry("提示：", "成功导出！", "no icon");
+    }
+    ModalScript script(steps);
+    QTest::mouseClick(WindowControl("按钮2"), Qt::LeftButton);
+
+    QCOMPARE(transcript + script.problems, expected);
+    QCOMPARE(FolderEntries(temp.path()), expectedEntries);
+    for (const QString& name : expectedEntries) {
+      QCOMPARE(ReadTestFile(temp.filePath(name)),
+               QByteArray(name == row.written ? "kw\r\n" : "earlier\r\n"));
+    }
   }
 
   void fileHoldsTheBoxBytes_data() {

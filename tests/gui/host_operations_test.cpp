@@ -79,7 +79,7 @@ struct AddressRow {
 };
 
 const AddressRow kAddressRows[] = {
-    {"bare host name", "www.example.org", "http://www.example.org"},
+    {"secure web address as written", "https://www.example.org", "https://www.example.org"},
     {"chat address as written", "tencent://message/?uin=10000", "tencent://message/?uin=10000"},
     {"web address as written", "http://bbs.example.org/a?b=1", "http://bbs.example.org/a?b=1"},
     {"nothing", "", ""},

@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "app/globals.h"
+#include "app/link_buttons.h"
 #include "host/host.h"
 #include "tests/gui/export_fixture.h"
 #include "tests/gui/gui_test.h"
@@ -20,6 +21,32 @@
 #include "tests/gui/window_controls.h"
 #include "tests/support/scoped_env.h"
 #include "tools/sample-service/service_process.h"
+
+namespace {
+
+// What the desktop gets for an address: a scheme is kept, anything else is
+// taken for a web address.
+struct SchemeRow {
+  const char* name;
+  const char* address;
+  const char* opened;
+};
+
+const SchemeRow kSchemeRows[] = {
+    {"www. host name", "www.example.org", "http://www.example.org"},
+    {"other host name", "bbs.example.org", "http://bbs.example.org"},
+    {"host name and path", "bbs.example.org/t?id=1", "http://bbs.example.org/t?id=1"},
+    {"host name and port", "localhost:8080/x", "http://localhost:8080/x"},
+    {"chat address", "tencent://message/?uin=10000", "tencent://message/?uin=10000"},
+    {"upper-case scheme", "HTTPS://example.org", "HTTPS://example.org"},
+    {"scheme without slashes", "mailto:a@example.org", "mailto:a@example.org"},
+    {"scheme with + - .", "svn+ssh.x-y://h", "svn+ssh.x-y://h"},
+    {"GBK before the colon", "\xD6\xD0:x", "http://\xD6\xD0:x"},
+    {"digit first", "1x:y", "http://1x:y"},
+    {"nothing", "", ""},
+};
+
+}  // namespace
 
 class LinkButtonsTest : public QObject {
   Q_OBJECT
@@ -63,6 +90,13 @@ class LinkButtonsTest : public QObject {
     QTest::mouseClick(widget, Qt::LeftButton);  // again: nothing remembers the first
     QCOMPARE(opened_, (QStringList{address, address}));
     QCOMPARE(nothingShown.problems, QStringList());
+  }
+
+  void everyAddressGetsAScheme_data() { AddTableRows(kSchemeRows); }
+
+  void everyAddressGetsAScheme() {
+    const SchemeRow& row = FetchTableRow(kSchemeRows);
+    QCOMPARE(QByteArray::fromStdString(WithWebScheme(row.address)), QByteArray(row.opened));
   }
 
   // A first run completes; a second one is paused between two keywords: the

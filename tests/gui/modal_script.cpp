@@ -53,8 +53,16 @@ void ModalScript::Poll() {
   }
   Step step = steps_[taken_++];
   QPointer<QWidget> guarded = modal;
-  QTimer::singleShot(0, this, [step, guarded] {
-    if (guarded) step(guarded);
+  const int taken = taken_;
+  QTimer::singleShot(0, this, [this, step, guarded, taken] {
+    if (guarded && guarded->isVisible()) return step(guarded);
+    // Gone before its step ran: a save dialog shows as the modal widget for a
+    // moment after its own question closes and before it closes itself. The
+    // step is kept for the widget that comes next.
+    if (taken == taken_) {
+      --taken_;
+      current_ = nullptr;
+    }
   });
 }
 

@@ -20,7 +20,9 @@ class ModalScript : public QObject {
  public:
   using Step = std::function<void(QWidget* modal)>;
 
-  // Starts polling; the steps are taken in order, one per new modal widget.
+  // Starts polling; the steps are taken in order, one per new modal widget. A
+  // widget that has closed by the time its step would run gives the step back
+  // to the next one.
   explicit ModalScript(std::vector<Step> steps);
 
   // Steps taken so far.

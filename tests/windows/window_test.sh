@@ -2,9 +2,11 @@
 # The Windows window under Wine and the Linux window, each on a private X
 # server and driven as a user drives them (xdotool: mouse clicks and keys):
 # domains typed into 编辑框1, "全自动提取 =>" pressed, "提取完毕！" awaited; the
-# keyword list exported through the save dialog; Esc pressed, which must end
-# the program with exit code 0. Both exports of the same run must hold the
-# same bytes.
+# keyword list exported through the save dialog; exported again to a name
+# that becomes an existing file once ".txt" is added, which must ask first:
+# Enter (No) keeps the file, Yes replaces it; Esc pressed, which must end the
+# program with exit code 0. Both windows' exports of the same run must hold
+# the same bytes.
 # Usage: window_test.sh RUZIDUZ_EXE LINUX_BIN WINE_RUN WINEPREFIX
 set -euo pipefail
 windows_exe=$1 linux_bin=$2 wine_run=$3
@@ -68,12 +70,38 @@ answer_box() {
   wait_for_no_window "^$title\$" || fail "$label: the box \"$title\" stayed"
 }
 
+# Exports through the save dialog to dialog_path, a name without ".txt" whose
+# file with ".txt" exists, and answers the question that must come before it
+# is replaced by pressing key.
+export_over() {
+  local label=$1 main=$2 dialog_path=$3 key=$4 dialog question
+  xdotool windowfocus --sync "$main"
+  export_button "$main"
+  if ! dialog=$(wait_for_window '^Save As$' 60); then
+    fail "$label: no save dialog for the export over a file"
+    return 1
+  fi
+  xdotool windowfocus --sync "$dialog"
+  # The dialog offers the last name; it goes.
+  xdotool key End shift+Home
+  xdotool type --delay 20 "$dialog_path"
+  xdotool key Return
+  if ! question=$(wait_for_window '^确认另存为$' 60); then
+    fail "$label: no question before $dialog_path.txt was replaced"
+    return 1
+  fi
+  xdotool windowfocus --sync "$question"
+  xdotool key "$key"
+  wait_for_no_window '^确认另存为$' || fail "$label: the question stayed"
+}
+
 # One run of the program the remaining arguments start: the domains, the
 # extraction, the export to the file typed into the save dialog as
-# dialog_path, and Esc.
+# dialog_path, two exports over LABEL-again.txt (typed as again_path, without
+# ".txt"), and Esc.
 drive_window() {
-  local label=$1 dialog_path=$2 main dialog pid
-  shift 2
+  local label=$1 dialog_path=$2 again_path=$3 main dialog pid
+  shift 3
   "$@" >"$label.log" 2>&1 &
   pid=$!
   if ! main=$(wait_for_window "$caption" 120); then
@@ -102,6 +130,18 @@ drive_window() {
   xdotool type --delay 20 "$dialog_path"
   xdotool key Return
   answer_box "$label" 提示： 60 || return 0
+  printf 'earlier\r\n' >"$label-again.txt"
+  if ! export_over "$label" "$main" "$again_path" Return; then
+    kill "$pid"
+    return
+  fi
+  [[ $(cat "$label-again.txt") == $'earlier\r' ]] || fail "$label: No replaced the file all the same"
+  if ! export_over "$label" "$main" "$again_path" y; then
+    kill "$pid"
+    return
+  fi
+  answer_box "$label" 提示： 60 || return 0
+  cmp -s "$label.txt" "$label-again.txt" || fail "$label: Yes did not replace the file"
   xdotool windowfocus --sync "$main"
   xdotool key Escape
   exit_code_of "$pid"
@@ -110,9 +150,10 @@ drive_window() {
 
 # The Linux window keeps its settings and store in the test's folder.
 mkdir -p home
-drive_window linux "$WORK/linux.txt" env HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/home/config" \
-  XDG_DATA_HOME="$WORK/home/data" QT_QPA_PLATFORM=xcb "$linux_bin/ruziduz"
-drive_window windows "Z:${WORK//\//\\}\\windows.txt" "$wine_run" "$windows_exe"
+drive_window linux "$WORK/linux.txt" "$WORK/linux-again" env HOME="$WORK/home" \
+  XDG_CONFIG_HOME="$WORK/home/config" XDG_DATA_HOME="$WORK/home/data" QT_QPA_PLATFORM=xcb "$linux_bin/ruziduz"
+drive_window windows "Z:${WORK//\//\\}\\windows.txt" "Z:${WORK//\//\\}\\windows-again" \
+  "$wine_run" "$windows_exe"
 
 for build in linux windows; do
   if [[ ! -f $build.txt ]]; then
