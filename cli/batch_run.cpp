@@ -433,10 +433,8 @@ int JoinHarvest(const CliOptions& options, const ServiceHosts& hosts, const Fetc
     }
     left = ended.failure();
   }
-  if (!left) {
-    WriteStandardError("ruziduz-cli: store " + recorder.path() + ": " + left.reason() + "\n");
-    return kExitUsage;
-  }
+  if (!left)
+    return Refuse(Within("store " + recorder.path() + ": ", left.failure()), options.verbose);
   FetchPolicy policy(fetch, std::random_device{}());
   PolicyRequestPool pool(
       MakeWebRequestPool(options.jobs), policy, [] { return FetchClock::now(); },
@@ -470,9 +468,8 @@ int JoinHarvest(const CliOptions& options, const ServiceHosts& hosts, const Fetc
   Result<std::int64_t> failedPages = FailedPages(recorder.store(), recorder.run());
   if (!failed && !failedPages) failed = failedPages.failure();
   if (failed || !complete) {
-    WriteStandardError("ruziduz-cli: store " + recorder.store().path() + ": " +
-                       (failed ? failed->reason : "stopped") + "\n");
-    return kExitUsage;
+    return Refuse(Within("store " + recorder.path() + ": ", failed ? *failed : Fail("stopped")),
+                  options.verbose);
   }
   // The starter's lease may have run out after the last look at it.
   bool starterGone = shared.starterGone();
