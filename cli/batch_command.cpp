@@ -39,16 +39,6 @@ int ExitAfterWriting(const Result<Delivery>& written) {
   return *written == Delivery::kWritten ? kExitAllRead : kExitUsage;
 }
 
-std::string ShellWord(const std::string& arg) {
-  if (!arg.empty() && arg.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
-                                            "0123456789_./=:@%+,-") == std::string::npos) {
-    return arg;
-  }
-  std::string quoted = "'";
-  for (const char c : arg) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
 int WriteHelp() { return ExitAfterWriting(WriteStandardOutput(HelpText())); }
 
 const std::vector<Command>& Commands() {

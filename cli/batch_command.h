@@ -39,9 +39,6 @@ int RefuseUsage(const std::string& reason);
 // output: kExitAllRead; kExitUsage and nothing said when the reader has gone
 // (the answer is not whole, but the reader chose so); Refuse when it failed.
 int ExitAfterWriting(const Result<Delivery>& written);
-// An argument as a POSIX shell reads it back, for the command lines the
-// programs print (the resume and join lines).
-std::string ShellWord(const std::string& arg);
 // --help: the help text on standard output.
 int WriteHelp();
 

@@ -371,7 +371,7 @@ void TellJoinedEnd(RunRecorder& recorder, std::int64_t failedPages, bool starter
   if (starterGone) {
     WriteStandardError("ruziduz-cli: the program that started shared run " + run +
                        " is gone; write the run's output with: " + kProgram + " show " + run +
-                       " --db " + ShellWord(recorder.path()) + " -o FILE\n");
+                       " --db " + CommandWord(recorder.path()) + " -o FILE\n");
   }
 }
 }  // namespace
@@ -427,8 +427,9 @@ int JoinHarvest(const CliOptions& options, const ServiceHosts& hosts, const Fetc
     // Ended here when its starter died before it could.
     const Status ended = EndDoneRun(recorder.store(), recorder.run());
     if (ended) {
-      WriteStandardError("ruziduz-cli: shared run " + run + " is already done; its output: " +
-                         kProgram + " show " + run + " --db " + ShellWord(recorder.path()) + "\n");
+      WriteStandardError("ruziduz-cli: shared run " + run +
+                         " is already done; its output: " + kProgram + " show " + run + " --db " +
+                         CommandWord(recorder.path()) + "\n");
       return kExitAllRead;
     }
     left = ended.failure();

@@ -42,9 +42,9 @@ std::string ResumeCommand(const std::vector<std::string>& args) {
     if (arg == "--resume") continue;
     const std::size_t equals = arg.find('=');
     const bool joined = arg.starts_with("--") && equals != std::string::npos;
-    command +=
-        " " + ShellWord(joined ? arg.substr(0, equals + 1) + ShownStoreName(arg.substr(equals + 1))
-                               : ShownStoreName(arg));
+    command += " " + CommandWord(joined ? arg.substr(0, equals + 1) +
+                                              ShownStoreName(arg.substr(equals + 1))
+                                        : ShownStoreName(arg));
   }
   return command;
 }
@@ -121,7 +121,7 @@ int RunHarvestCommand(const std::vector<std::string>& args) {
       }
       WriteStandardError(std::string(kProgram) + ": shared run " + std::to_string(recorder->run()) +
                          "; join with: " + kProgram + " join " + std::to_string(recorder->run()) +
-                         " --db " + ShellWord(recorder->path()) + "\n");
+                         " --db " + CommandWord(recorder->path()) + "\n");
     }
   } else if (options.share) {
     return Refuse("--share needs the store, which the settings turn off (name one with --db)");

@@ -37,6 +37,11 @@ std::string TerminalEncoding();
 // Linux nothing, as "/?" names a file there like any other path.
 bool AsksForHelp(std::string_view arg);
 
+// arg as this system's command shell reads it back, for the command lines
+// the programs print: a POSIX shell's quoting on Linux, cmd's on Windows
+// (cli/command_words.h).
+std::string CommandWord(const std::string& arg);
+
 // The whole of the file at path, or of standard input for "-". An
 // interruption makes it fail.
 Result<std::string> ReadWholeInput(const std::string& path);

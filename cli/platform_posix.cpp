@@ -12,6 +12,7 @@
 #include <cstring>
 #include <utility>
 
+#include "cli/command_words.h"
 #include "cli/platform.h"
 
 namespace {
@@ -86,6 +87,8 @@ void InstallInterruptHandlers() {
 bool Interrupted() { return interrupted != 0; }
 
 bool AsksForHelp(std::string_view) { return false; }
+
+std::string CommandWord(const std::string& arg) { return PosixShellWord(arg); }
 
 bool IsTerminal(StandardStream stream) {
   return isatty(stream == StandardStream::kOutput ? STDOUT_FILENO : STDERR_FILENO) == 1;

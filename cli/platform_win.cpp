@@ -17,6 +17,7 @@
 #include <string>
 #include <utility>
 
+#include "cli/command_words.h"
 #include "cli/platform.h"
 #include "text/utf8_path.h"
 
@@ -144,6 +145,8 @@ std::string TerminalEncoding() {
 }
 
 bool AsksForHelp(std::string_view arg) { return arg == "/?"; }
+
+std::string CommandWord(const std::string& arg) { return CmdWord(arg); }
 
 Result<std::string> ReadWholeInput(const std::string& path) {
   std::string bytes;

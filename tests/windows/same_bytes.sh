@@ -117,4 +117,18 @@ if [[ $status != 0 ]] || ! cmp -s cross.linux cross.windows || ! cmp -s cross.li
   echo "FAILED: a store written by one build reads differently in the other"
   failed=1
 fi
+# The resume line is written as each system's shell reads it back: cmd's
+# double quotes on Windows, a POSIX shell's single quotes on Linux.
+printf 'error500.test\n' >'my list.txt'
+for build in linux windows; do
+  "$build" -q --db "$build-resume.db" 'my list.txt' >/dev/null 2>"resume.$build.err" || true
+done
+for expected in "linux:'my list.txt'" 'windows:"my list.txt"'; do
+  build=${expected%%:*}
+  if ! grep -qF "resume with: ruziduz-cli --resume -q --db $build-resume.db ${expected#*:}" \
+    "resume.$build.err"; then
+    echo "FAILED: the $build resume line does not quote as its shell reads: $(cat "resume.$build.err")"
+    failed=1
+  fi
+done
 exit $failed
