@@ -3,16 +3,11 @@
 #include <optional>
 
 #include "text/message_text.h"
+#include "text/text_lines.h"
 #include "text/unicode_text.h"
 
-namespace {
-
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
-}  // namespace
-
 Result<std::vector<Text>> ParseDomainList(std::string_view bytes) {
-  if (bytes.starts_with(kByteOrderMark)) bytes.remove_prefix(kByteOrderMark.size());
+  bytes = WithoutByteOrderMark(bytes);
   std::vector<Text> domains;
   int lineNumber = 0;
   while (!bytes.empty()) {

@@ -91,6 +91,7 @@ std::string ProxyAddress::Shown() const {
 }
 
 Result<std::vector<ProxyAddress>> ParseProxyList(std::string_view contents) {
+  contents = WithoutByteOrderMark(contents);
   std::vector<ProxyAddress> proxies;
   int lineNumber = 0;
   while (!contents.empty()) {

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::size_t kMaxFileBytes = 1 << 20;
 constexpr int kMaxPort = 65535;
 
@@ -148,7 +147,7 @@ std::string StorePath(const ServiceSettings& settings,
 }
 
 Result<ServiceSettings> ParseServiceSettings(std::string_view contents) {
-  if (contents.starts_with(kByteOrderMark)) contents.remove_prefix(kByteOrderMark.size());
+  contents = WithoutByteOrderMark(contents);
   ServiceSettings settings;
   std::optional<std::string_view> section;  // none before the first header
   int lineNumber = 0;

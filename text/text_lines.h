@@ -11,6 +11,10 @@
 // contents is not empty.
 std::string_view TakeLine(std::string_view& contents);
 
+// contents without the UTF-8 byte-order mark that Windows editors such as
+// Notepad put before a file's first line; contents as it is when none.
+std::string_view WithoutByteOrderMark(std::string_view contents);
+
 // s without the spaces and tabs around it. A stray CR or other control byte
 // stays, so that a value holding one is refused rather than silently mended.
 std::string_view TrimBlanks(std::string_view s);

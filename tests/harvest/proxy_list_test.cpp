@@ -28,6 +28,16 @@ TEST(ProxyList, AcceptedLines) {
   EXPECT_EQ((*proxies)[2].password, "p:w");
 }
 
+TEST(ProxyList, AListSavedByNotepadIsReadAsWritten) {
+  // A UTF-8 byte-order mark before the first line, CR LF after each.
+  const auto proxies =
+      ParseProxyList("\xEF\xBB\xBFhttp://127.0.0.2:8888\r\nhttp://127.0.0.3:8888\r\n");
+  ASSERT_TRUE(proxies) << proxies.reason();
+  ASSERT_EQ(proxies->size(), 2u);
+  EXPECT_EQ((*proxies)[0].server, "http://127.0.0.2:8888");
+  EXPECT_EQ((*proxies)[1].server, "http://127.0.0.3:8888");
+}
+
 TEST(ProxyList, BadLinesNamedWithoutTheirPassword) {
   static const struct {
     const char* contents;
