@@ -5,10 +5,7 @@
 #include "cli/platform.h"
 #include "harvest/store_name.h"
 
-int Refuse(const std::string& message) {
-  WriteStandardError(std::string(kProgram) + ": " + message + "\n");
-  return kExitUsage;
-}
+int Refuse(const std::string& message) { return Refuse(Fail(message), false); }
 
 std::string FailureLines(const Failure& failure, bool verbose) {
   std::string lines = std::string(kProgram) + ": " + failure.reason + "\n";

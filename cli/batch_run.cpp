@@ -374,6 +374,17 @@ void TellJoinedEnd(RunRecorder& recorder, std::int64_t failedPages, bool starter
                        " --db " + CommandWord(recorder.path()) + " -o FILE\n");
   }
 }
+
+// Whether every domain of the shared run is done already; such a run is
+// ended here, as its starter may have died before it could.
+Result<bool> AlreadyDone(RunRecorder& recorder) {
+  Result<std::int64_t> left = DomainsLeft(recorder.store(), recorder.run());
+  if (!left) return left.failure();
+  if (*left > 0) return false;
+  if (Status ended = EndDoneRun(recorder.store(), recorder.run()); !ended) return ended.failure();
+  return true;
+}
+
 }  // namespace
 
 int RunHarvest(const CliOptions& options, const ServiceHosts& hosts, const FetchSettings& fetch,
@@ -422,20 +433,15 @@ int RunHarvest(const CliOptions& options, const ServiceHosts& hosts, const Fetch
 int JoinHarvest(const CliOptions& options, const ServiceHosts& hosts, const FetchSettings& fetch,
                 const std::vector<Text>& domains, RunRecorder& recorder) {
   const std::string run = std::to_string(recorder.run());
-  Result<std::int64_t> left = DomainsLeft(recorder.store(), recorder.run());
-  if (left && *left == 0) {
-    // Ended here when its starter died before it could.
-    const Status ended = EndDoneRun(recorder.store(), recorder.run());
-    if (ended) {
-      WriteStandardError("ruziduz-cli: shared run " + run +
-                         " is already done; its output: " + kProgram + " show " + run + " --db " +
-                         CommandWord(recorder.path()) + "\n");
-      return kExitAllRead;
-    }
-    left = ended.failure();
+  Result<bool> done = AlreadyDone(recorder);
+  if (!done) {
+    return Refuse(Within("store " + recorder.path() + ": ", done.failure()), options.verbose);
   }
-  if (!left)
-    return Refuse(Within("store " + recorder.path() + ": ", left.failure()), options.verbose);
+  if (*done) {
+    WriteStandardError("ruziduz-cli: shared run " + run + " is already done; its output: " +
+                       kProgram + " show " + run + " --db " + CommandWord(recorder.path()) + "\n");
+    return kExitAllRead;
+  }
   FetchPolicy policy(fetch, std::random_device{}());
   PolicyRequestPool pool(
       MakeWebRequestPool(options.jobs), policy, [] { return FetchClock::now(); },

@@ -149,58 +149,59 @@ Pairs SplitPairs(std::string_view name) {
 // Where a URI's scheme ends ("://"); npos for a name that is no URI.
 std::size_t SchemeEnd(std::string_view name) { return name.find("://"); }
 
-// name with every secret taken out; *found tells whether a password was
-// there (a value hidden under a keyword libpq does not know is none).
-std::string WithoutSecrets(std::string_view name, bool* found) {
-  *found = false;
+// A URI without its secrets: the user part's ":secret" and the password
+// parameters; a parameter libpq does not know keeps its key, its value
+// written "...". *found tells whether a password was there.
+std::string UriWithoutSecrets(std::string_view name, std::size_t schemeEnd, bool* found) {
   std::string shown(name);
-  const std::size_t schemeEnd = SchemeEnd(name);
-  if (schemeEnd != std::string_view::npos) {
-    const std::size_t scheme = schemeEnd + 3;
-    const std::size_t hostEnd = shown.find_first_of("/?", scheme);
-    const std::size_t at = shown.rfind('@', hostEnd == std::string::npos ? shown.size() : hostEnd);
-    if (at != std::string::npos && at >= scheme) {
-      const std::size_t colon = shown.find(':', scheme);
-      if (colon != std::string::npos && colon < at) {
-        shown.erase(colon, at - colon);
-        *found = true;
-      }
+  const std::size_t scheme = schemeEnd + 3;
+  const std::size_t hostEnd = shown.find_first_of("/?", scheme);
+  const std::size_t at = shown.rfind('@', hostEnd == std::string::npos ? shown.size() : hostEnd);
+  if (at != std::string::npos && at >= scheme) {
+    const std::size_t colon = shown.find(':', scheme);
+    if (colon != std::string::npos && colon < at) {
+      shown.erase(colon, at - colon);
+      *found = true;
     }
-    // password=... among the parameters, wherever it stands.
-    const std::size_t query = shown.find('?', scheme);
-    if (query == std::string::npos) return shown;
-    std::string kept;
-    bool changed = false;
-    std::size_t start = query + 1;
-    while (start <= shown.size()) {
-      std::size_t end = shown.find('&', start);
-      if (end == std::string::npos) end = shown.size();
-      const std::string_view parameter = std::string_view(shown).substr(start, end - start);
-      const std::size_t equals = parameter.find('=');
-      const ValueShown value = equals == std::string_view::npos
-                                   ? ValueShown::kKept
-                                   : ShownValue(parameter.substr(0, equals));
-      if (value != ValueShown::kDropped) kept += kept.empty() ? "" : "&";
-      if (value == ValueShown::kKept) kept += parameter;
-      if (value == ValueShown::kHidden)
-        kept += std::string(parameter.substr(0, equals + 1)) + "...";
-      changed = changed || value != ValueShown::kKept;
-      *found = *found || value == ValueShown::kDropped;
-      start = end + 1;
-    }
-    if (!changed) return shown;
-    shown.erase(query);
-    if (!kept.empty()) shown += "?" + kept;
-    return shown;
   }
-  if (!LooksLikePairs(name)) return shown;
+  // password=... among the parameters, wherever it stands.
+  const std::size_t query = shown.find('?', scheme);
+  if (query == std::string::npos) return shown;
+  std::string kept;
+  bool changed = false;
+  std::size_t start = query + 1;
+  while (start <= shown.size()) {
+    std::size_t end = shown.find('&', start);
+    if (end == std::string::npos) end = shown.size();
+    const std::string_view parameter = std::string_view(shown).substr(start, end - start);
+    const std::size_t equals = parameter.find('=');
+    const ValueShown value = equals == std::string_view::npos
+                                 ? ValueShown::kKept
+                                 : ShownValue(parameter.substr(0, equals));
+    if (value != ValueShown::kDropped) kept += kept.empty() ? "" : "&";
+    if (value == ValueShown::kKept) kept += parameter;
+    if (value == ValueShown::kHidden) kept += std::string(parameter.substr(0, equals + 1)) + "...";
+    changed = changed || value != ValueShown::kKept;
+    *found = *found || value == ValueShown::kDropped;
+    start = end + 1;
+  }
+  if (!changed) return shown;
+  shown.erase(query);
+  if (!kept.empty()) shown += "?" + kept;
+  return shown;
+}
+
+// key=value pairs without their secrets: a password pair dropped with the
+// blanks before it, the value of a keyword libpq does not know written
+// "...", and the rest past where the pairs stop parsing as "...". *found
+// tells whether a password was there.
+std::string PairsWithoutSecrets(std::string_view name, bool* found) {
   const Pairs split = SplitPairs(name);
   std::string kept;
   std::size_t from = 0;  // the first byte not yet copied
   for (const Pair& pair : split.pairs) {
     const ValueShown value = ShownValue(pair.key);
     if (value == ValueShown::kKept) continue;
-    // A dropped pair takes the blanks before it along.
     std::size_t start = value == ValueShown::kHidden ? pair.valueStart : pair.start;
     while (value == ValueShown::kDropped && start > from && IsBlank(name[start - 1])) --start;
     kept += name.substr(from, start - from);
@@ -208,12 +209,22 @@ std::string WithoutSecrets(std::string_view name, bool* found) {
     from = pair.end;
     *found = *found || value == ValueShown::kDropped;
   }
-  if (from == 0 && split.stop == name.size()) return shown;
+  if (from == 0 && split.stop == name.size()) return std::string(name);
   // Past where the pairs stop parsing, a password may stand anywhere.
   kept += name.substr(from, split.stop - from);
   if (split.stop < name.size()) kept += "...";
   // A password that led leaves the blanks after it in front.
   return kept.substr(SkipBlanks(kept, 0));
+}
+
+// name with every secret taken out; *found tells whether a password was
+// there (a value hidden under a keyword libpq does not know is none).
+std::string WithoutSecrets(std::string_view name, bool* found) {
+  *found = false;
+  const std::size_t schemeEnd = SchemeEnd(name);
+  if (schemeEnd != std::string_view::npos) return UriWithoutSecrets(name, schemeEnd, found);
+  if (LooksLikePairs(name)) return PairsWithoutSecrets(name, found);
+  return std::string(name);
 }
 
 }  // namespace
