@@ -8,7 +8,10 @@
 start_xvfb() {
   local fifo=$1/xvfb.fifo display
   mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" 2>"$1/xvfb.log" &
+  # -noreset: an X server resets when its last client leaves, and refuses
+  # connections while it does; the probe below is such a client, and a
+  # program started just after it could find the server closed.
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$fifo" 2>"$1/xvfb.log" &
   XVFB_PID=$!
   read -r display <"$fifo"
   rm -f "$fifo"
