@@ -76,6 +76,10 @@ void RunExtraction() {
     ShowMessage(kNoDomains, MessageFlags::Ok, kNoDomainsTitle);
     return;
   }
+  if (ProxyListUnusable()) {
+    ShowSettingsTrouble();
+    return;
+  }
   SetDisabled(Control::ExtractButton, true);
   WriteText(Control::StatusLine, kStarting);
   // Read once: what the user types into 编辑框1 during the run's pauses does

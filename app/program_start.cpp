@@ -16,8 +16,9 @@ int ProgramStart() {
   RegisterExitRoutine(ReleasePendingKeywords);
   RegisterExitRoutine(CloseWindowStore);
   LoadWindow(MainWindowBindings());
-  // In the status line, not a message box: the window opens and works.
-  if (!SettingsTrouble().empty()) WriteText(Control::StatusLine, SettingsTrouble());
+  // The window opens first, so the box shows over what it speaks of; the
+  // status line keeps a short word of it once the box is gone.
+  ShowSettingsTrouble();
   RunEventLoop();
   return 0;
 }

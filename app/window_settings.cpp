@@ -3,7 +3,9 @@
 #include <cstdio>
 
 #include "harvest/service_settings.h"
+#include "host/host.h"
 #include "text/gbk_literal.h"
+#include "text/message_text.h"
 #include "text/unicode_text.h"
 
 namespace {
@@ -11,11 +13,17 @@ namespace {
 ServiceHosts gWindowHosts;
 std::optional<FetchSettings> gWindowFetchSettings;
 Text gSettingsTrouble;
+Text gSettingsTroubleDetail;
+bool gProxyListUnusable = false;
 
-// What the status line says: what was put aside, then the reason, whose
-// path may hold any character (one that is not UTF-8 drops the reason).
-Text Trouble(const char* putAside, const std::string& reason) {
-  return ConcatText(Gbk(putAside), TextFromUtf8(reason).value_or(Text()));
+// What was put aside, for the status line, and with the reason under it
+// and what the user can do, for the message box. The reason's path may hold
+// any character: bytes that are not UTF-8 are shown escaped.
+void NoteTrouble(const char* putAside, const std::string& reason, const char* remedy) {
+  gSettingsTrouble = Gbk(putAside);
+  const Text shownReason = TextFromUtf8(TerminalText(reason)).value_or(Text());
+  gSettingsTroubleDetail =
+      ConcatText(gSettingsTrouble, Gbk("：\n"), shownReason, Text("\n"), Gbk(remedy));
 }
 
 }  // namespace
@@ -23,24 +31,34 @@ Text Trouble(const char* putAside, const std::string& reason) {
 void LoadWindowSettings() {
   Result<ServiceSettings> settings = ReadServiceSettings(ServiceSettingsPath());
   gSettingsTrouble.clear();
+  gSettingsTroubleDetail.clear();
+  gProxyListUnusable = false;
   if (!settings) {
     std::fprintf(stderr, "ruziduz: settings not used, keeping %s and %s: %s\n", RankHost,
                  KeywordHost, settings.reason().c_str());
-    gSettingsTrouble = Trouble("设置文件有误，已用内置设置：", settings.reason());
+    NoteTrouble("设置文件有误，已用内置设置", settings.reason(),
+                "改正设置文件后重新打开本程序即可使用。");
     settings = ServiceSettings{};
   }
   gWindowHosts = settings->hosts;
   Result<FetchSettings> fetch = LoadFetchSettings(*settings);
   if (!fetch) {
-    std::fprintf(stderr, "ruziduz: %s; no proxy used\n", fetch.reason().c_str());
-    gSettingsTrouble = Trouble("代理列表有误，不用代理：", fetch.reason());
+    std::fprintf(stderr, "ruziduz: %s; no run starts\n", fetch.reason().c_str());
+    NoteTrouble("代理列表有误，不能提取", fetch.reason(), "改正代理列表后重新打开本程序。");
+    gProxyListUnusable = true;
     fetch = settings->fetch;
   }
   gWindowFetchSettings = std::move(*fetch);
 }
 
+bool ProxyListUnusable() { return gProxyListUnusable; }
+
+void ShowSettingsTrouble() {
+  if (gSettingsTrouble.empty()) return;
+  WriteText(Control::StatusLine, gSettingsTrouble);
+  ShowMessage(gSettingsTroubleDetail, MessageFlags::Error, Gbk("设置有误"));
+}
+
 const ServiceHosts& WindowHosts() { return gWindowHosts; }
 
 const std::optional<FetchSettings>& WindowFetchSettings() { return gWindowFetchSettings; }
-
-const Text& SettingsTrouble() { return gSettingsTrouble; }

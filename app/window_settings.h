@@ -13,13 +13,19 @@
 
 // Reads the settings file. A bad or unreadable file is reported on stderr
 // and in SettingsTrouble, with why, and the built-in names and policy
-// defaults stay; a bad proxy list too, and the run then uses no proxy. The
+// defaults stay. A proxy list that cannot be used is reported the same way,
+// and no run starts until it is mended: fetching without the proxies would
+// send the user's own address where the user meant to send theirs. The
 // window opens either way.
 void LoadWindowSettings();
 
-// What LoadWindowSettings put aside and why, for the status line at start
-// (a desktop user sees no stderr); empty when the settings were used.
-const Text& SettingsTrouble();
+// Shows what LoadWindowSettings put aside, as a desktop user sees no
+// stderr: a short word of it in the status line, and in a message box the
+// whole reason and what to do. Nothing when the settings were used.
+void ShowSettingsTrouble();
+
+// Whether the settings name a proxy list that could not be used.
+bool ProxyListUnusable();
 
 // The hosts LoadWindowSettings chose; the built-in names before it has run.
 const ServiceHosts& WindowHosts();

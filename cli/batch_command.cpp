@@ -3,6 +3,7 @@
 #include "cli/commands.h"
 #include "cli/options.h"
 #include "cli/platform.h"
+#include "cli/terminal_output.h"
 #include "harvest/store_name.h"
 
 int Refuse(const std::string& message) { return Refuse(Fail(message), false); }
@@ -14,17 +15,17 @@ std::string FailureLines(const Failure& failure, bool verbose) {
 }
 
 int Refuse(const Failure& failure, bool verbose) {
-  WriteStandardError(FailureLines(failure, verbose));
+  WriteMessage(FailureLines(failure, verbose));
   return kExitUsage;
 }
 
 void WarnOfPasswordInArguments(const std::optional<std::string>& storeName) {
   if (!storeName || !StoreNameHoldsPassword(*storeName)) return;
-  WriteStandardError(std::string(kProgram) +
-                     ": warning: the store's password is on the command line, where ps shows it "
-                     "to every user of this machine; leave it out of --db and give it in "
-                     "PGPASSWORD or the password file (" +
-                     PostgresPasswordFile() + ")\n");
+  WriteMessage(std::string(kProgram) +
+               ": warning: the store's password is on the command line, where ps shows it "
+               "to every user of this machine; leave it out of --db and give it in "
+               "PGPASSWORD or the password file (" +
+               PostgresPasswordFile() + ")\n");
 }
 
 int RefuseUsage(const std::string& reason) {

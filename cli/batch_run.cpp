@@ -105,7 +105,8 @@ class RunOutput {
         policy_(policy),
         destination_(destination),
         store_(store),
-        progress_(ProgressLine::Clock::now()),
+        progress_(ProgressLine::Clock::now(),
+                  TerminalTakesEscapes() ? LineErasure::kEscape : LineErasure::kSpaces),
         showProgress_(!options.quiet && IsTerminal(StandardStream::kError)),
         verbose_(options.verbose) {
     counts_.domainsTotal = domains;
@@ -141,7 +142,7 @@ class RunOutput {
   void Tell(const PageResult& page) {
     if (page.failure.empty()) return;
     ClearProgress();
-    WriteStandardError(FailureLine(page));
+    WriteMessage(FailureLine(page));
   }
 
   // Counts a page as the store does (read, or failed) with its keywords:
@@ -190,7 +191,7 @@ class RunOutput {
     Waiting(domainsWaiting, waitingOn);
     counts_.retries = policy_.Retries();
     counts_.rate = policy_.Rate();
-    if (showProgress_) WriteStandardError(progress_.Redraw(counts_, ProgressLine::Clock::now()));
+    if (showProgress_) WriteMessage(progress_.Redraw(counts_, ProgressLine::Clock::now()));
     return true;
   }
 
@@ -201,7 +202,7 @@ class RunOutput {
     if (Interrupted()) return false;
     counts_.storeWaited = static_cast<long>(waited.count() / 1000);
     counts_.storeBound = static_cast<long>(bound.count() / 1000);
-    if (showProgress_) WriteStandardError(progress_.Redraw(counts_, ProgressLine::Clock::now()));
+    if (showProgress_) WriteMessage(progress_.Redraw(counts_, ProgressLine::Clock::now()));
     return true;
   }
 
@@ -218,7 +219,7 @@ class RunOutput {
     if (complete) WritePending();
     counts_.retries = policy_.Retries();
     counts_.rate = policy_.Rate();
-    if (showProgress_) WriteStandardError(progress_.Finish(counts_, ProgressLine::Clock::now()));
+    if (showProgress_) WriteMessage(progress_.Finish(counts_, ProgressLine::Clock::now()));
     if (Interrupted()) {
       End(RunEnd::kStopped);
       return Unfinished(kExitInterrupted);
@@ -226,7 +227,7 @@ class RunOutput {
     if (!stored_) return StoreFailed();
     if (setupFault_) {
       End(RunEnd::kStopped);
-      WriteStandardError(SetupHint(*setupFault_, policy_.UsesProxies()));
+      WriteMessage(SetupHint(*setupFault_, policy_.UsesProxies()));
       return Unfinished(kExitUsage);
     }
     if (workbook_ && write_) write_ = workbook_->Close();
@@ -239,7 +240,7 @@ class RunOutput {
     // A reader that has gone (`| head`) chose to stop: nothing to resume.
     if (readerGone_) return kExitUsage;
     if (!write_) {
-      WriteStandardError("ruziduz-cli: " + write_.reason() + "\n");
+      WriteMessage("ruziduz-cli: " + write_.reason() + "\n");
       return Unfinished(kExitUsage);
     }
     if (!stored_) return StoreFailed();
@@ -262,21 +263,21 @@ class RunOutput {
   }
 
   int StoreFailed() {
-    WriteStandardError(FailureLines(
-        Within("store " + store_.recorder->path() + ": ", stored_.failure()), verbose_));
+    WriteMessage(FailureLines(Within("store " + store_.recorder->path() + ": ", stored_.failure()),
+                              verbose_));
     return Unfinished(kExitUsage);
   }
 
   // Names the command that resumes the run, when the store has the run.
   int Unfinished(int exitCode) {
     if (store_.recorder) {
-      WriteStandardError("ruziduz-cli: resume with: " + store_.resumeCommand + "\n");
+      WriteMessage("ruziduz-cli: resume with: " + store_.resumeCommand + "\n");
     }
     return exitCode;
   }
 
   void ClearProgress() {
-    if (showProgress_) WriteStandardError(progress_.Clear());
+    if (showProgress_) WriteMessage(progress_.Clear());
   }
 
   void WritePending() {
@@ -363,15 +364,15 @@ int SharedRun(RunOutput& output, RunRecorder& recorder, const std::vector<Text>&
 void TellJoinedEnd(RunRecorder& recorder, std::int64_t failedPages, bool starterGone) {
   const std::string run = std::to_string(recorder.run());
   if (failedPages > 0) {
-    WriteStandardError("ruziduz-cli: " + std::to_string(failedPages) + " page" +
-                       (failedPages == 1 ? "" : "s") + " of shared run " + run +
-                       " failed; the program that started it names them, and its resume line "
-                       "fetches them again\n");
+    WriteMessage("ruziduz-cli: " + std::to_string(failedPages) + " page" +
+                 (failedPages == 1 ? "" : "s") + " of shared run " + run +
+                 " failed; the program that started it names them, and its resume line "
+                 "fetches them again\n");
   }
   if (starterGone) {
-    WriteStandardError("ruziduz-cli: the program that started shared run " + run +
-                       " is gone; write the run's output with: " + kProgram + " show " + run +
-                       " --db " + CommandWord(recorder.path()) + " -o FILE\n");
+    WriteMessage("ruziduz-cli: the program that started shared run " + run +
+                 " is gone; write the run's output with: " + kProgram + " show " + run + " --db " +
+                 CommandWord(recorder.path()) + " -o FILE\n");
   }
 }
 
@@ -391,7 +392,7 @@ int RunHarvest(const CliOptions& options, const ServiceHosts& hosts, const Fetch
                const std::vector<Text>& domains, const RunStore& store) {
   Destination destination;
   if (Status opened = destination.Open(options.output); !opened) {
-    WriteStandardError("ruziduz-cli: " + opened.reason() + "\n");
+    WriteMessage("ruziduz-cli: " + opened.reason() + "\n");
     return kExitUsage;
   }
   // Seeded once per run, so that two runs do not wait in step.
@@ -438,8 +439,8 @@ int JoinHarvest(const CliOptions& options, const ServiceHosts& hosts, const Fetc
     return Refuse(Within("store " + recorder.path() + ": ", done.failure()), options.verbose);
   }
   if (*done) {
-    WriteStandardError("ruziduz-cli: shared run " + run + " is already done; its output: " +
-                       kProgram + " show " + run + " --db " + CommandWord(recorder.path()) + "\n");
+    WriteMessage("ruziduz-cli: shared run " + run + " is already done; its output: " + kProgram +
+                 " show " + run + " --db " + CommandWord(recorder.path()) + "\n");
     return kExitAllRead;
   }
   FetchPolicy policy(fetch, std::random_device{}());
@@ -449,7 +450,7 @@ int JoinHarvest(const CliOptions& options, const ServiceHosts& hosts, const Fetc
   RankingPageReader reader(hosts.keywordHost);
   SharedHarvest shared(recorder, domains, hosts, options.jobs, options.timeoutSeconds, pool, reader,
                        false, [](std::size_t, const PageResult& page) {
-                         if (!page.failure.empty()) WriteStandardError(FailureLine(page));
+                         if (!page.failure.empty()) WriteMessage(FailureLine(page));
                        });
   // A lost server is waited for, as long as the store waits, unless the
   // user interrupts.
@@ -461,9 +462,9 @@ int JoinHarvest(const CliOptions& options, const ServiceHosts& hosts, const Fetc
       [&] {
         if (shared.starterGone() && !starterGoneTold) {
           starterGoneTold = true;
-          WriteStandardError("ruziduz-cli: the program that started shared run " + run +
-                             " stopped renewing its lease (killed or cut off); this program goes "
-                             "on, and whichever program does the last domain ends the run\n");
+          WriteMessage("ruziduz-cli: the program that started shared run " + run +
+                       " stopped renewing its lease (killed or cut off); this program goes "
+                       "on, and whichever program does the last domain ends the run\n");
         }
         if (due) due = recorder.Due();
         return due && !Interrupted();

@@ -12,6 +12,7 @@
 #include "cli/domain_list.h"
 #include "cli/platform.h"
 #include "cli/query_command.h"
+#include "cli/terminal_output.h"
 #include "store/store_queries.h"
 #include "text/decimal.h"
 
@@ -100,7 +101,7 @@ Result<std::string> Changes(HarvestStore& store, const CliOptions& options) {
   if (IsTerminal(StandardStream::kError)) {
     Result<std::string> note = ComparedNote(store, options.from, *to, domains, *changes);
     if (!note) return note.failure();
-    WriteStandardError(*note);
+    WriteMessage(*note);
   }
   Table table{{"domain", "change", "keyword"}, {}};
   for (const DomainChanges& domain : *changes) {

@@ -29,6 +29,20 @@ Result<std::vector<Text>> ParseDomainList(std::string_view bytes) {
   return domains;
 }
 
+Result<DomainList> ParseDomainFile(std::string_view bytes) {
+  Result<std::vector<Text>> utf8 = ParseDomainList(bytes);
+  if (utf8) return DomainList{std::move(*utf8), false};
+  bool isGbk = false;
+  const ByteSet converted =
+      ConvertEncoding(ByteSet(bytes.begin(), bytes.end()), "GBK", "UTF-8", &isGbk);
+  if (!isGbk) return Fail(utf8.reason() + ", nor GBK: save the list as UTF-8");
+  // GBK converts to UTF-8 whole, so the list now parses.
+  Result<std::vector<Text>> gbk = ParseDomainList(
+      std::string_view(reinterpret_cast<const char*>(converted.data()), converted.size()));
+  if (!gbk) return Fail(gbk.reason());
+  return DomainList{std::move(*gbk), true};
+}
+
 std::string DomainUtf8(const Text& domain) { return ShownUtf8(domain); }
 
 std::string DomainForMessage(const Text& domain) { return MessageValue(DomainUtf8(domain)); }

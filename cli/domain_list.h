@@ -23,6 +23,17 @@
 // is not UTF-8 fails with "line N is not UTF-8" for the first such line.
 Result<std::vector<Text>> ParseDomainList(std::string_view bytes);
 
+// A domain list as a file holds it: UTF-8, or else GBK, which is what
+// Windows tools save as "ANSI" on a Chinese system. A list that is valid
+// GBK but not UTF-8 is read as GBK, and readAsGbk says so; one that is
+// neither fails as ParseDomainList does, naming the line and saying that
+// GBK did not fit either.
+struct DomainList {
+  std::vector<Text> domains;
+  bool readAsGbk = false;
+};
+Result<DomainList> ParseDomainFile(std::string_view bytes);
+
 // A domain Text back in UTF-8, as the user wrote it (for the TSV column and
 // the store's reports).
 std::string DomainUtf8(const Text& domain);

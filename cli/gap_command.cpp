@@ -9,6 +9,7 @@
 #include "cli/domain_list.h"
 #include "cli/platform.h"
 #include "cli/query_command.h"
+#include "cli/terminal_output.h"
 #include "store/store_queries.h"
 #include "text/decimal.h"
 #include "text/message_text.h"
@@ -50,7 +51,7 @@ Result<std::string> Gap(HarvestStore& store, const CliOptions& options) {
   for (const DomainHarvest& harvest : harvests) competitors.push_back(&harvest.keywords);
   const std::vector<GapKeyword> gap = KeywordGap(own.keywords, competitors);
   if (IsTerminal(StandardStream::kError)) {
-    WriteStandardError(ComparedNote(options.arguments, own, harvests, gap.size()));
+    WriteMessage(ComparedNote(options.arguments, own, harvests, gap.size()));
   }
   Table table{{"keyword", "count", "competitors"}, {}};
   for (const GapKeyword& keyword : gap) {

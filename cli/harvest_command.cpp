@@ -6,6 +6,7 @@
 #include "cli/domain_list.h"
 #include "cli/options.h"
 #include "cli/platform.h"
+#include "cli/terminal_output.h"
 #include "harvest/service_settings.h"
 #include "harvest/store_name.h"
 #include "store/shared_run.h"
@@ -95,16 +96,18 @@ int RunHarvestCommand(const std::vector<std::string>& args) {
   HoldConverters();
   Result<std::string> bytes = ReadWholeInput(options.input);
   if (!bytes) return Interrupted() ? kExitInterrupted : Refuse(bytes.reason());
-  const Result<std::vector<Text>> domains = ParseDomainList(*bytes);
-  if (!domains) {
-    return Refuse((options.input == "-" ? "standard input" : options.input) + ": " +
-                  domains.reason());
+  const std::string listName = options.input == "-" ? "standard input" : options.input;
+  Result<DomainList> list = ParseDomainFile(*bytes);
+  if (!list) return Refuse(listName + ": " + list.reason());
+  if (list->readAsGbk) {
+    WriteMessage(std::string(kProgram) + ": " + listName + " is not UTF-8; read as GBK\n");
   }
+  const std::vector<Text>& domains = list->domains;
   *bytes = std::string();  // the list is all that is needed from here on
 
   std::unique_ptr<RunRecorder> recorder;
   if (!storePath.empty()) {
-    const RunIdentity identity{kProgramCli, settings->hosts, *domains,
+    const RunIdentity identity{kProgramCli, settings->hosts, domains,
                                OutputOptionsText(options.format, options.unique), options.unique};
     if (options.share && !IsPostgresName(storePath)) {
       return Refuse("--share needs a PostgreSQL store (--db postgresql://USER@HOST/DBNAME)");
@@ -114,19 +117,19 @@ int RunHarvestCommand(const std::vector<std::string>& args) {
     if (!started) return Refuse(started.failure(), options.verbose);
     recorder = std::move(*started);
     if (options.share) {
-      const Status offered = OfferDomains(recorder->store(), recorder->run(), domains->size());
+      const Status offered = OfferDomains(recorder->store(), recorder->run(), domains.size());
       if (!offered) {
         return Refuse(Within("store " + recorder->path() + ": ", offered.failure()),
                       options.verbose);
       }
-      WriteStandardError(std::string(kProgram) + ": shared run " + std::to_string(recorder->run()) +
-                         "; join with: " + kProgram + " join " + std::to_string(recorder->run()) +
-                         " --db " + CommandWord(recorder->path()) + "\n");
+      WriteMessage(std::string(kProgram) + ": shared run " + std::to_string(recorder->run()) +
+                   "; join with: " + kProgram + " join " + std::to_string(recorder->run()) +
+                   " --db " + CommandWord(recorder->path()) + "\n");
     }
   } else if (options.share) {
     return Refuse("--share needs the store, which the settings turn off (name one with --db)");
   }
-  return RunHarvest(options, settings->hosts, *fetch, *domains,
+  return RunHarvest(options, settings->hosts, *fetch, domains,
                     {recorder.get(), ResumeCommand(args), options.share});
 }
 

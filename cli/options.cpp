@@ -537,7 +537,7 @@ std::string HelpText() {
        ruziduz-cli report [--run RUN] [DOMAIN...] [--db STORE] -o FILE.html
 
 Harvests the keywords of each domain's ranking pages, many requests at a time.
-DOMAINS_FILE holds one domain a line (UTF-8); "-" or none reads standard input.
+DOMAINS_FILE holds one domain a line (UTF-8, else GBK); "-" or none reads standard input.
 Every page is kept in the harvest store as it is read (by default
 ~/.local/share/ruziduz/harvest.db). runs lists the stored runs, show writes a
 run out again, changes gives the keywords new and lost between two runs, gap

@@ -32,6 +32,12 @@ bool IsTerminal(StandardStream stream);
 // its number ("CP936").
 std::string TerminalEncoding();
 
+// Whether standard error's terminal acts on escape sequences (the progress
+// line erases with one). Linux: true. Windows: turns the console's
+// virtual-terminal processing on, and false where the console refuses it,
+// as consoles before Windows 10 do.
+bool TerminalTakesEscapes();
+
 // Whether arg is the system's own way to ask a command for its help: "/?" on
 // Windows, where "?" cannot be in a file name, so no file is lost to it; on
 // Linux nothing, as "/?" names a file there like any other path.

@@ -86,6 +86,8 @@ void InstallInterruptHandlers() {
 
 bool Interrupted() { return interrupted != 0; }
 
+bool TerminalTakesEscapes() { return true; }
+
 bool AsksForHelp(std::string_view) { return false; }
 
 std::string CommandWord(const std::string& arg) { return PosixShellWord(arg); }

@@ -144,6 +144,14 @@ std::string TerminalEncoding() {
   return page == CP_UTF8 ? "UTF-8" : "CP" + std::to_string(page);
 }
 
+bool TerminalTakesEscapes() {
+  const HANDLE handle = GetStdHandle(STD_ERROR_HANDLE);
+  DWORD mode = 0;
+  if (handle == INVALID_HANDLE_VALUE || !GetConsoleMode(handle, &mode)) return false;
+  return (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) ||
+         SetConsoleMode(handle, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+}
+
 bool AsksForHelp(std::string_view arg) { return arg == "/?"; }
 
 std::string CommandWord(const std::string& arg) { return CmdWord(arg); }

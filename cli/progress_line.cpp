@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "text/message_text.h"
+#include "text/utf8_measure.h"
 
 namespace {
 
@@ -47,11 +48,27 @@ std::string ProgressLine::Finish(const RunCounts& counts, Clock::time_point now)
   return Draw(counts, now) + "\n";
 }
 
-std::string ProgressLine::Clear() const { return std::string(kLineStart) + kEraseToEnd; }
+std::string ProgressLine::Clear() {
+  std::string cleared = kLineStart + Erasure(0);
+  // Spaces leave the cursor at their end: the message starts at the left.
+  if (erasure_ == LineErasure::kSpaces && drawnColumns_ > 0) cleared += kLineStart;
+  drawnColumns_ = 0;
+  return cleared;
+}
 
 std::string ProgressLine::Draw(const RunCounts& counts, Clock::time_point now) {
   drawn_ = true;
   lastDrawn_ = now;
   const double elapsed = std::chrono::duration<double>(now - start_).count();
-  return kLineStart + ProgressText(counts, elapsed) + kEraseToEnd;
+  const std::string text = ProgressText(counts, elapsed);
+  // A Chinese domain takes two columns a character.
+  const std::size_t columns = DisplayColumns(text);
+  std::string line = kLineStart + text + Erasure(columns);
+  drawnColumns_ = columns;
+  return line;
+}
+
+std::string ProgressLine::Erasure(std::size_t shownColumns) const {
+  if (erasure_ == LineErasure::kEscape) return kEraseToEnd;
+  return std::string(drawnColumns_ > shownColumns ? drawnColumns_ - shownColumns : 0, ' ');
 }

@@ -35,6 +35,12 @@ struct RunCounts {
 // counts them, and the pages a second are 0 before any time has passed.
 std::string ProgressText(const RunCounts& counts, double elapsedSeconds);
 
+// How a redraw wipes what a longer earlier line left to its right: with the
+// escape that erases to the line's end, or, on a console that takes no
+// escapes (Windows before its virtual-terminal processing), by writing
+// spaces over it.
+enum class LineErasure { kEscape, kSpaces };
+
 // Decides when to redraw: at most ten times a second, and always at the end.
 // Gives the bytes to write: a carriage return, the text, and the erasure of
 // whatever a longer earlier line left to its right.
@@ -42,7 +48,7 @@ class ProgressLine {
  public:
   using Clock = std::chrono::steady_clock;
 
-  explicit ProgressLine(Clock::time_point start) : start_(start) {}
+  ProgressLine(Clock::time_point start, LineErasure erasure) : start_(start), erasure_(erasure) {}
 
   // The redraw for now, or "" when the last one was less than 100 ms ago.
   std::string Redraw(const RunCounts& counts, Clock::time_point now);
@@ -50,12 +56,17 @@ class ProgressLine {
   std::string Finish(const RunCounts& counts, Clock::time_point now);
   // Clears the line, so a message can take its place; the line comes back
   // at the next redraw that is due.
-  std::string Clear() const;
+  std::string Clear();
 
  private:
   std::string Draw(const RunCounts& counts, Clock::time_point now);
+  // What wipes the rest of the last line drawn, once the cursor stands
+  // shownColumns into the line.
+  std::string Erasure(std::size_t shownColumns) const;
 
   Clock::time_point start_;
+  LineErasure erasure_;
+  std::size_t drawnColumns_ = 0;  // how wide the line on screen is
   Clock::time_point lastDrawn_{};
   bool drawn_ = false;
 };

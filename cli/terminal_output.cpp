@@ -2,6 +2,8 @@
 
 #include "cli/platform.h"
 #include "text/ascii_case.h"
+#include "text/unicode_text.h"
+#include "text/utf8_measure.h"
 
 namespace {
 
@@ -26,6 +28,13 @@ bool ShowsGbk(std::string_view encoding) {
          folded == "euccn";
 }
 
+bool ShowsGb18030(std::string_view encoding) { return Folded(encoding) == "gb18030"; }
+
+// GB18030's four-byte form: a lead byte, then a digit. GBK has no such pair.
+bool IsFourByteForm(std::string_view bytes) {
+  return bytes.size() == 4 && bytes[1] >= '0' && bytes[1] <= '9';
+}
+
 }  // namespace
 
 OutputFormat FormatForTerminal(OutputFormat chosen, std::string_view encoding) {
@@ -48,7 +57,36 @@ OutputFormat OutputFormatFor(OutputFormat chosen, const std::optional<std::strin
   if (!OutputIsTerminal(output)) return chosen;
   const std::string encoding = TerminalEncoding();
   if (const std::optional<std::string> hint = TerminalHint(chosen, encoding)) {
-    WriteStandardError(*hint);
+    WriteMessage(*hint);
   }
   return FormatForTerminal(chosen, encoding);
+}
+
+std::string MessageForTerminal(std::string_view utf8, std::string_view encoding) {
+  if (!ShowsGbk(encoding)) return std::string(utf8);
+  const bool fourByteForms = ShowsGb18030(encoding);
+  std::string shown;
+  for (std::size_t pos = 0; pos < utf8.size();) {
+    const Utf8Character character = NextUtf8Character(utf8, pos);
+    const std::string_view bytes = utf8.substr(pos, character.length);
+    pos += character.length;
+    if (bytes.size() == 1 && static_cast<unsigned char>(bytes[0]) < 0x80) {
+      shown += bytes;
+      continue;
+    }
+    // A stray byte reads as U+FFFD but is one byte long; the real U+FFFD
+    // is three.
+    const std::optional<Text> gb = character.code == kReplacementCharacter && bytes.size() == 1
+                                       ? std::nullopt
+                                       : TextFromUtf8(bytes);
+    shown += gb && (fourByteForms || !IsFourByteForm(*gb)) ? *gb : "?";
+  }
+  return shown;
+}
+
+void WriteMessage(std::string_view utf8) {
+  static const bool terminal = IsTerminal(StandardStream::kError);
+  if (!terminal) return WriteStandardError(utf8);
+  static const std::string encoding = TerminalEncoding();
+  WriteStandardError(MessageForTerminal(utf8, encoding));
 }

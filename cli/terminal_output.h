@@ -29,4 +29,17 @@ bool OutputIsTerminal(const std::optional<std::string>& output);
 // TerminalHint written to standard error; chosen for a file or a pipe.
 OutputFormat OutputFormatFor(OutputFormat chosen, const std::optional<std::string>& output);
 
+// A message (UTF-8) as a terminal of encoding shows it: as it is for UTF-8
+// and for encodings this program cannot write; in GBK for the GBK family
+// (a Windows console in code page 936, a zh_CN.GBK locale), in GB18030 for
+// GB18030. A character the encoding lacks, and a byte that starts no UTF-8
+// character, become '?'. Never fails.
+std::string MessageForTerminal(std::string_view utf8, std::string_view encoding);
+
+// Writes a message to standard error: in the terminal's encoding when
+// standard error is a terminal (MessageForTerminal), as it is into a file or
+// a pipe, where UTF-8 is what readers of logs expect. Best effort, as
+// WriteStandardError.
+void WriteMessage(std::string_view utf8);
+
 #endif  // RUZIDUZ_CLI_TERMINAL_OUTPUT_H_

@@ -109,10 +109,10 @@ TEST_F(CommandTest, RefusedDomainLists) {
     std::string input;
     const char* message;
   } cases[] = {
-      {"GBK line on standard input",
+      {"a line neither UTF-8 nor GBK on standard input",
        {},
-       "b.com\n\n\xD6\xD0\xCE\xC4.com\nx.cn\n",
-       "ruziduz-cli: standard input: line 3 is not UTF-8\n"},
+       "b.com\n\n\xFF\xFF.com\nx.cn\n",
+       "ruziduz-cli: standard input: line 3 is not UTF-8, nor GBK: save the list as UTF-8\n"},
       {"missing file", {"no-such-list.txt"}, "", "ruziduz-cli: cannot open no-such-list.txt: "},
   };
   for (const auto& c : cases) {
@@ -121,6 +121,20 @@ TEST_F(CommandTest, RefusedDomainLists) {
     EXPECT_EQ(result.err.rfind(c.message, 0), 0u) << c.name << ": " << result.err;
     EXPECT_EQ(result.out, "") << c.name;
   }
+}
+
+// A list saved as "ANSI" by a Windows tool on a Chinese system: the same
+// keywords as from its UTF-8 form, and one notice on standard error.
+TEST_F(CommandTest, AGbkListIsReadAsGbkWithOneNotice) {
+  const std::string utf8 = WriteFile("utf8.txt", "b.com\n\xE4\xB8\xAD\xE6\x96\x87.cn\nx.cn\n");
+  const std::string gbk = WriteFile("gbk.txt", "b.com\r\n\xD6\xD0\xCE\xC4.cn\r\nx.cn\r\n");
+  const CliResult fromUtf8 = Run({"--no-db", "--tsv", utf8});
+  const CliResult fromGbk = Run({"--no-db", "--tsv", gbk});
+  EXPECT_EQ(fromGbk.exitCode, fromUtf8.exitCode) << fromGbk.err;
+  EXPECT_EQ(fromGbk.out, fromUtf8.out);
+  const std::string notice = "ruziduz-cli: " + gbk + " is not UTF-8; read as GBK\n";
+  EXPECT_EQ(fromGbk.err.substr(0, notice.size()), notice) << fromGbk.err;
+  EXPECT_EQ(fromGbk.err.substr(notice.size()), fromUtf8.err);
 }
 
 // -o /dev/null or a named pipe: the bytes go into it, and it stays what it

@@ -71,6 +71,31 @@ TEST_F(CommandTest, AFileKeepsGbkWhenTheCommandRunsOnATerminal) {
   EXPECT_EQ(ReadFile(out), ExpectedOutput(kDomains, OutputFormat::kGbk, false));
 }
 
+// A message names the user's file as the terminal shows it: GBK on a GBK
+// terminal (a Windows console in code page 936 too), UTF-8 into a pipe.
+TEST_F(CommandTest, AMessageNamingAChineseFileTakesTheTerminalsEncoding) {
+  const std::string missing = (folder_ / "不存在.txt").string();
+  static const struct {
+    const char* name;
+    const char* locale;
+    bool terminal;
+    std::string named;
+  } cases[] = {
+      {"GBK terminal", "zh_CN.GBK", true, "\xB2\xBB\xB4\xE6\xD4\xDA.txt"},
+      {"UTF-8 terminal", "C.UTF-8", true, "不存在.txt"},
+      {"a pipe from a GBK terminal's shell", "zh_CN.GBK", false, "不存在.txt"},
+  };
+  for (const auto& c : cases) {
+    CliCall call = Call({"--no-db", missing});
+    call.environment["LC_ALL"] = c.locale;
+    call.errorToTerminal = c.terminal;
+    const CliResult result = RunCli(call);
+    EXPECT_EQ(result.exitCode, 2) << c.name;
+    EXPECT_NE(result.err.find(c.named + ":"), std::string::npos)
+        << c.name << ": " << Printable(result.err);
+  }
+}
+
 // The bytes of text that a terminal would act on: controls other than the
 // line ends and TAB that the formats themselves write.
 std::string ControlsIn(const std::string& text) {
@@ -197,7 +222,9 @@ TEST_F(CommandTest, KeywordsFromOutsideAreEscapedOnlyOnATerminal) {
     for (const std::string& expected : c.expected) {
       EXPECT_NE(out.find(expected), std::string::npos) << Printable(expected);
     }
-    if (c.terminal && !toFile) EXPECT_EQ(ControlsIn(out), "");
+    if (c.terminal && !toFile) {
+      EXPECT_EQ(ControlsIn(out), "");
+    }
   }
 }
 

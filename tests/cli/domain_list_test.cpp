@@ -62,6 +62,51 @@ TEST(ParseDomainList, NotUtf8NamesTheLine) {
   }
 }
 
+// A list Windows saved as "ANSI" on a Chinese system is GBK: read whole as
+// GBK, each domain the same Text as from the UTF-8 list.
+TEST(ParseDomainFile, UsesGbkWhenTheListIsNotUtf8) {
+  static const struct {
+    const char* name;
+    std::string input;
+    Domains domains;  // empty with error
+    bool readAsGbk;
+    const char* error;
+  } cases[] = {
+      {"UTF-8",
+       "a.com\n\xE4\xB8\xAD\xE6\x96\x87.cn\n",
+       {"a.com", "\xD6\xD0\xCE\xC4.cn"},
+       false,
+       ""},
+      {"GBK with CR LF",
+       "a.com\r\n\xD6\xD0\xCE\xC4.cn\r\n",
+       {"a.com", "\xD6\xD0\xCE\xC4.cn"},
+       true,
+       ""},
+      {"ASCII reads as UTF-8", "a.com\n", {"a.com"}, false, ""},
+      {"neither",
+       "a.com\n\xFF\xFF\n",
+       {},
+       false,
+       "line 2 is not UTF-8, nor GBK: save the list as UTF-8"},
+      {"a GBK lead byte cut off",
+       "\xD6\xD0\xCE",
+       {},
+       false,
+       "line 1 is not UTF-8, nor GBK: save the list as UTF-8"},
+  };
+  for (const auto& c : cases) {
+    const Result<DomainList> list = ParseDomainFile(c.input);
+    if (*c.error) {
+      ASSERT_FALSE(list) << c.name;
+      EXPECT_EQ(list.reason(), c.error) << c.name;
+      continue;
+    }
+    ASSERT_TRUE(list) << c.name << ": " << list.reason();
+    EXPECT_EQ(list->domains, c.domains) << c.name;
+    EXPECT_EQ(list->readAsGbk, c.readAsGbk) << c.name;
+  }
+}
+
 TEST(DomainUtf8, GivesBackTheLine) {
   for (const std::string line : {"a.com", "\xE4\xB8\xAD\xE6\x96\x87.com", "\xF0\x9F\x98\x80"}) {
     const Result<Domains> list = ParseDomainList(line);

@@ -3,6 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "text/utf8_measure.h"
+
 namespace {
 
 using std::chrono::milliseconds;
@@ -57,7 +64,7 @@ TEST(ProgressText, NamesEachCount) {
 
 TEST(ProgressLine, RedrawsAtMostTenTimesASecond) {
   const ProgressLine::Clock::time_point start{};
-  ProgressLine line(start);
+  ProgressLine line(start, LineErasure::kEscape);
   const RunCounts counts{1, 2, 3, 4, 0};
   const std::string first = line.Redraw(counts, start);
   EXPECT_EQ(first, "\r" + ProgressText(counts, 0) + "\x1b[K");
@@ -70,6 +77,67 @@ TEST(ProgressLine, RedrawsAtMostTenTimesASecond) {
   EXPECT_NE(line.Redraw(counts, start + milliseconds(200)), "");
   EXPECT_EQ(line.Finish(counts, start + milliseconds(201)),
             "\r" + ProgressText(counts, 0.201) + "\x1b[K\n");
+}
+
+// One row of a terminal as the bytes leave it: a carriage return goes to
+// the left edge, ESC [ K erases to the end, and every other character takes
+// its columns from the cursor on.
+class TerminalRow {
+ public:
+  void Write(std::string_view bytes) {
+    for (std::size_t pos = 0; pos < bytes.size();) {
+      if (bytes.substr(pos, 3) == "\x1b[K") {
+        cells_.resize(std::min(cells_.size(), cursor_));
+        pos += 3;
+        continue;
+      }
+      if (bytes[pos] == '\r') {
+        cursor_ = 0;
+        ++pos;
+        continue;
+      }
+      const std::size_t length = NextUtf8Character(bytes, pos).length;
+      const std::string_view character = bytes.substr(pos, length);
+      pos += length;
+      const std::size_t columns = DisplayColumns(character);
+      cells_.resize(std::max(cells_.size(), cursor_ + columns));
+      cells_[cursor_] = std::string(character);
+      for (std::size_t i = 1; i < columns; ++i) cells_[cursor_ + i] = "";
+      cursor_ += columns;
+    }
+  }
+  // What the row shows, trailing blanks dropped.
+  std::string Shown() const {
+    std::string shown;
+    for (const std::string& cell : cells_) shown += cell;
+    while (!shown.empty() && shown.back() == ' ') shown.pop_back();
+    return shown;
+  }
+
+ private:
+  std::vector<std::string> cells_;
+  std::size_t cursor_ = 0;
+};
+
+TEST(ProgressLine, AShorterLineLeavesNothingOfTheLongerOne) {
+  static const struct {
+    const char* name;
+    LineErasure erasure;
+  } cases[] = {{"escape", LineErasure::kEscape}, {"spaces", LineErasure::kSpaces}};
+  for (const auto& c : cases) {
+    const ProgressLine::Clock::time_point start{};
+    ProgressLine line(start, c.erasure);
+    TerminalRow row;
+    RunCounts waiting{1, 9, 3, 4, 0, 2};
+    waiting.waitingOn = "很长很长的中文域名.test";
+    row.Write(line.Redraw(waiting, start));
+    const RunCounts shorter{2, 9, 3, 4, 0};
+    row.Write(line.Redraw(shorter, start + milliseconds(100)));
+    EXPECT_EQ(row.Shown(), ProgressText(shorter, 0.1)) << c.name;
+    // A message after Clear starts at the left edge of an empty row.
+    row.Write(line.Clear() + "ruziduz-cli: a message");
+    EXPECT_EQ(row.Shown(), "ruziduz-cli: a message") << c.name;
+  }
 }
 
 }  // namespace

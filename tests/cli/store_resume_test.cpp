@@ -187,8 +187,7 @@ TEST_F(StoreResumeTest, AnInterruptedRunsLastProgressLineCountsWhatTheStoreHolds
   EXPECT_GE(stored.failed, 2) << runs.out;
   EXPECT_GT(stored.keywords, 0) << runs.out;
   // The domain the others wait on is named.
-  EXPECT_NE(interrupted.err.find(" waiting on hang.test  "), std::string::npos)
-      << interrupted.err;
+  EXPECT_NE(interrupted.err.find(" waiting on hang.test  "), std::string::npos) << interrupted.err;
 }
 
 TEST_F(StoreResumeTest, AnInterruptedRunNamesTheLineThatResumesIt) {

@@ -31,4 +31,33 @@ TEST(FormatForTerminal, TheDefaultFollowsTheTerminal) {
   }
 }
 
+TEST(MessageForTerminal, MessagesTakeTheTerminalsEncoding) {
+  static const struct {
+    const char* name;
+    const char* encoding;
+    std::string message;
+    std::string shown;
+  } cases[] = {
+      {"a UTF-8 terminal", "UTF-8", "cannot open 不存在.txt", "cannot open 不存在.txt"},
+      {"code page 65001", "UTF-8", "不存在", "不存在"},
+      {"a console in code page 936", "CP936", "cannot open 不存在.txt",
+       "cannot open \xB2\xBB\xB4\xE6\xD4\xDA.txt"},
+      {"a zh_CN.GBK locale", "GBK", "不", "\xB2\xBB"},
+      {"a character GBK lacks", "CP936", "a😀b", "a?b"},
+      {"GB18030 holds it", "GB18030", "a😀b",
+       "a\x94\x39\xFC\x36"
+       "b"},
+      {"a byte that starts no character", "GBK",
+       "a\xFF"
+       "b",
+       "a?b"},
+      {"a cut-off character", "GBK", "a\xE4\xB8", "a??"},
+      {"an encoding with no Chinese is left alone", "ANSI_X3.4-1968", "不", "不"},
+      {"line breaks and escapes pass", "CP936", "\r\x1b[K1/2\n", "\r\x1b[K1/2\n"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(MessageForTerminal(c.message, c.encoding), c.shown) << c.name;
+  }
+}
+
 }  // namespace

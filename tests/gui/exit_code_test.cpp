@@ -58,17 +58,16 @@ const CloseRow kCloseRows[] = {
 struct StatusRow {
   const char* name;
   const char* settings;  // ruziduz/ruziduz.conf; null: no file
-  const char* status;    // how the status line starts; "" for empty
-  const char* reason;    // a piece of the rest
+  const char* status;    // the status line
+  const char* reason;    // a piece of the message box's text; null: no box
 };
 
 const StatusRow kStatusRows[] = {
-    {"no settings file", nullptr, "", ""},
-    {"good settings", "[service]\nrank_host=r.test\n", "", ""},
-    {"bad host", "[service]\nrank_host=evil.test/x\n", "设置文件有误，已用内置设置：",
-     "evil.test/x"},
+    {"no settings file", nullptr, "", nullptr},
+    {"good settings", "[service]\nrank_host=r.test\n", "", nullptr},
+    {"bad host", "[service]\nrank_host=evil.test/x\n", "设置文件有误，已用内置设置", "evil.test/x"},
     {"unreadable proxy list", "[fetch]\nproxy_list=/nonexistent/proxies.txt\n",
-     "代理列表有误，不用代理：", "/nonexistent/proxies.txt"},
+     "代理列表有误，不能提取", "proxy list /nonexistent/proxies.txt: cannot be opened"},
 };
 
 struct StartRow {
@@ -123,9 +122,11 @@ class ExitCodeTest : public QObject {
              close.stores ? QStringList{"harvest.db"} : QStringList());
   }
 
-  void settingsThatCannotBeUsedShowInTheStatusLine_data() { AddTableRows(kStatusRows); }
+  void settingsThatCannotBeUsedAreToldAtStart_data() { AddTableRows(kStatusRows); }
 
-  void settingsThatCannotBeUsedShowInTheStatusLine() {
+  // A short word in the status line, the whole reason in a message box over
+  // the opened window.
+  void settingsThatCannotBeUsedAreToldAtStart() {
     const StatusRow& row = FetchTableRow(kStatusRows);
     QTemporaryDir user;
     if (row.settings) {
@@ -140,12 +141,15 @@ class ExitCodeTest : public QObject {
     QCOMPARE(run.out.size(), 5);
     const QString prefix = QStringLiteral("status line: ");
     QVERIFY2(run.out[1].startsWith(prefix), qPrintable(run.out[1]));
-    const QString status = run.out[1].mid(prefix.size());
-    const QString start = QString::fromUtf8(row.status);
-    QVERIFY2(start.isEmpty() ? status.isEmpty() : status.startsWith(start), qPrintable(status));
-    QVERIFY2(status.contains(QString::fromUtf8(row.reason)), qPrintable(status));
-    // No message box: the window opened and answered at once.
-    QCOMPARE(run.out[2], QStringLiteral("modal widget: none"));
+    QCOMPARE(run.out[1].mid(prefix.size()), QString::fromUtf8(row.status));
+    if (!row.reason) {
+      QCOMPARE(run.out[2], QStringLiteral("modal widget: none"));
+      return;
+    }
+    const QString box =
+        QStringLiteral("modal widget: QMessageBox: ") + QString::fromUtf8(row.status) + u'：';
+    QVERIFY2(run.out[2].startsWith(box), qPrintable(run.out[2]));
+    QVERIFY2(run.out[2].contains(QString::fromUtf8(row.reason)), qPrintable(run.out[2]));
   }
 
   void startWithoutADisplayFailsCleanly_data() { AddTableRows(kStartRows); }

@@ -12,7 +12,8 @@
 //   esc-in-retry-after  Esc is pressed while a run pauses for busy.test, which
 //                     answers 429 with Retry-After: 120
 //   status-at-start   prints the status line 标签3 and the modal widget
-//                     showing, if any, then closes the window
+//                     showing, if any, with a message box's text, then
+//                     closes the window
 //   export-for-ever PATH  fills 编辑框2 with 100,000 keywords, prints "ready",
 //                     then writes the box's bytes to PATH as the export does
 //                     and prints "wrote", again and again until killed
@@ -22,6 +23,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
@@ -87,7 +89,11 @@ void Act() {
   if (gAction == "status-at-start") {
     QWidget* modal = QApplication::activeModalWidget();
     std::printf("status line: %s\n", ShownUtf8(ReadText(Control::StatusLine)).c_str());
-    std::printf("modal widget: %s\n", modal ? modal->metaObject()->className() : "none");
+    // A message box's text on the same line, its line breaks as " | ".
+    const auto* box = qobject_cast<QMessageBox*>(modal);
+    const QString text = box ? ": " + box->text().replace('\n', " | ") : QString();
+    std::printf("modal widget: %s%s\n", modal ? modal->metaObject()->className() : "none",
+                text.toUtf8().constData());
     QCoreApplication::postEvent(MainWindowWidget(), new QCloseEvent);
   } else if (gAction == "close-while-idle") {
     // What the window system sends for the close box or Alt+F4.

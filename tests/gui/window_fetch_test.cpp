@@ -123,6 +123,36 @@ class WindowFetchTest : public QObject {
     }
     QVERIFY2(waits > 0, qPrintable(shown.join('\n')));
   }
+
+  // A proxy list that cannot be used stops the run: nothing is fetched
+  // without the proxies the user asked for, and the box says why.
+  void anUnusableProxyListStopsTheRun() {
+    SampleService service({.log = true});
+    ScopedEnv noProxy("http_proxy", std::nullopt);
+    ScopedEnv settings("XDG_CONFIG_HOME", std::nullopt);
+    QTemporaryDir config;
+    QVERIFY(UseService(service, config, "proxy_list = " + config.filePath("none.txt").toUtf8()));
+    QVERIFY(ProxyListUnusable());
+
+    WriteText(Control::DomainBox, "short-1.test");
+    QString message;
+    ModalScript script({[&message](QWidget* modal) {
+      message = TranscriptEntry(modal);
+      PressOk(modal);
+    }});
+    QTest::mouseClick(WindowControl("按钮1"), Qt::LeftButton);
+    QCOMPARE(script.problems, QStringList());
+    QVERIFY2(message.startsWith(QString::fromUtf8("设置有误|代理列表有误，不能提取：\n")) &&
+                 message.contains("none.txt: cannot be opened") && message.endsWith("|error"),
+             qPrintable(message));
+    QCOMPARE(WindowControl<QLabel>("标签3")->text(), QString::fromUtf8("代理列表有误，不能提取"));
+    QCOMPARE(ReadText(Control::KeywordBox), Text());
+    QVERIFY(WindowControl("按钮1")->isEnabled());
+    QVERIFY(service.Requests().empty());
+    // A list mended and read again lets the run go.
+    QVERIFY(UseService(service, config, ""));
+    QVERIFY(!ProxyListUnusable());
+  }
 };
 
 REGISTER_GUI_TEST(WindowFetchTest);
