@@ -37,10 +37,15 @@ Result<std::vector<std::size_t>> ChosenPlaces(const std::vector<Text>& list,
   return places;
 }
 
-std::string Description(const RunSummary& run) {
-  return "Started " + UtcTime(run.startedMs) + " by " +
-         (run.program == kProgramWindow ? std::string("the window") : kProgram) + ", " +
-         RunState(run) + "; rank host " + run.hosts.rankHost + ".";
+// The run as the report's heading tells of it; its state in the store's
+// word for it.
+ReportRun RunFacts(const RunSummary& run) {
+  const std::string_view state = RunState(run);
+  return {run.id, UtcTime(run.startedMs), run.program == kProgramWindow,
+          state == "finished"  ? ReportRunState::kFinished
+          : state == "partial" ? ReportRunState::kPartial
+                               : ReportRunState::kUnfinished,
+          run.hosts.rankHost};
 }
 
 Result<std::string> Report(HarvestStore& store, const CliOptions& options) {
@@ -71,8 +76,7 @@ Result<std::string> Report(HarvestStore& store, const CliOptions& options) {
   if (!places) return places.failure();
 
   ReportInput input;
-  input.title = RunName(*id);
-  input.description = Description(**run);
+  input.run = RunFacts(**run);
   // The report's domain for each place of the list, or -1.
   std::vector<int> domainAt(list->size(), -1);
   for (const std::size_t place : *places) {
@@ -94,7 +98,7 @@ Result<std::string> Report(HarvestStore& store, const CliOptions& options) {
     const auto found = changesOf.find(domain.name);
     if (found == changesOf.end()) continue;
     const DomainChanges& c = *found->second;
-    domain.changes = KeywordChangesSince{RunName(c.fromRun), c.changes.added, c.changes.lost};
+    domain.changes = KeywordChangesSince{c.fromRun, c.changes.added, c.changes.lost};
   }
   return HtmlReport(input);
 }
