@@ -1,7 +1,7 @@
 // Windows: the console's Ctrl handler, the C library's descriptors in binary
-// mode, and a replacement written beside the file, flushed and moved over it
-// with MoveFileExW. Names are UTF-8 (text/utf8_path.h) and go to the wide
-// calls.
+// mode, the user's display language, and a replacement written beside the
+// file, flushed and moved over it with MoveFileExW. Names are UTF-8
+// (text/utf8_path.h) and go to the wide calls.
 #include <fcntl.h>
 #include <io.h>
 #include <share.h>
@@ -142,6 +142,12 @@ bool IsTerminal(StandardStream stream) {
 std::string TerminalEncoding() {
   const UINT page = GetConsoleOutputCP();
   return page == CP_UTF8 ? "UTF-8" : "CP" + std::to_string(page);
+}
+
+// The display language, not the locale's formats: a user in China may keep
+// English menus with Chinese dates, and reads what the menus speak.
+bool UserReadsChinese(const std::function<const char*(const char*)>&) {
+  return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_CHINESE;
 }
 
 bool AsksForHelp(std::string_view arg) { return arg == "/?"; }

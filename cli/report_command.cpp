@@ -1,15 +1,17 @@
-// ruziduz-cli report [--run RUN] [DOMAIN...] -o FILE.html: the HTML report
-// of a stored run (default: the newest finished or partial one), of every domain of
-// its list or of the named ones: keywords per domain, shared keywords, new
-// and lost keywords against each domain's previous run (compared by the
-// store, as `changes` compares them), and every keyword in a table. A named
-// domain that is not in the run is refused, naming it.
+// ruziduz-cli report [--run RUN] [--lang zh|en] [DOMAIN...] -o FILE.html: the
+// HTML report of a stored run (default: the newest finished or partial one),
+// of every domain of its list or of the named ones: keywords per domain,
+// shared keywords, new and lost keywords against each domain's previous run
+// (compared by the store, as `changes` compares them), and every keyword in
+// a table; in the language --lang names, else the user's. A named domain
+// that is not in the run is refused, naming it.
 #include <algorithm>
 #include <unordered_map>
 
 #include "cli/batch_command.h"
 #include "cli/commands.h"
 #include "cli/domain_list.h"
+#include "cli/platform.h"
 #include "cli/query_command.h"
 #include "harvest/shown_keywords.h"
 #include "report/html_report.h"
@@ -76,6 +78,8 @@ Result<std::string> Report(HarvestStore& store, const CliOptions& options) {
   if (!places) return places.failure();
 
   ReportInput input;
+  input.language = options.language.value_or(UserReadsChinese() ? ReportLanguage::kChinese
+                                                                : ReportLanguage::kEnglish);
   input.run = RunFacts(**run);
   // The report's domain for each place of the list, or -1.
   std::vector<int> domainAt(list->size(), -1);
@@ -106,5 +110,5 @@ Result<std::string> Report(HarvestStore& store, const CliOptions& options) {
 }  // namespace
 
 int RunReportCommand(const std::vector<std::string>& args) {
-  return RunQueryCommand(args, {"run"}, Report);
+  return RunQueryCommand(args, {"run", "lang"}, Report);
 }
