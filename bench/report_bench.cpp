@@ -54,7 +54,8 @@ const std::vector<PageResult>& Pages() {
 
 const ReportInput& Input() {
   static const ReportInput input = [] {
-    ReportInput in{ReportLanguage::kEnglish, {2}, {}};
+    ReportInput in;
+    in.run.id = 2;
     for (const PageResult& page : Pages()) {
       if (page.request.page == 1) {
         in.domains.push_back({page.request.domain, {}, std::nullopt});

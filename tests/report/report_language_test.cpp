@@ -17,8 +17,9 @@ namespace {
 
 // A run in ASCII alone (domains, keywords, reasons), so that a word of either
 // language in the page comes from the page's own texts. Large enough for
-// every note a large run gets: 45 domains, failed pages, changes for every
-// domain, one with more new keywords than are listed.
+// every note a large run gets: more domains than any chart holds, failed
+// pages, changes for every domain, one with more new keywords than are
+// listed.
 ReportInput AsciiRun(ReportLanguage language) {
   ReportInput input{
       language,
