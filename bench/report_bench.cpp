@@ -54,12 +54,13 @@ const std::vector<PageResult>& Pages() {
 
 const ReportInput& Input() {
   static const ReportInput input = [] {
-    ReportInput in{"run 2", "10,000 domains of 30 keywords", {}};
+    ReportInput in;
+    in.run.id = 2;
     for (const PageResult& page : Pages()) {
       if (page.request.page == 1) {
         in.domains.push_back({page.request.domain, {}, std::nullopt});
         if (in.domains.size() % 4 == 0) {
-          in.domains.back().changes = KeywordChangesSince{"run 1", {"新词", "new"}, {"旧词"}};
+          in.domains.back().changes = KeywordChangesSince{1, {"新词", "new"}, {"旧词"}};
         }
       }
       in.domains.back().pages.push_back(

@@ -268,6 +268,24 @@ const std::vector<OptionRow>& Table() {
        "Runs",
        {},
        RunId(&CliOptions::run)},
+      {0,
+       "lang",
+       "zh|en",
+       "report: the page's language, zh (Simplified Chinese) or en (English)",
+       "default: the user's, zh when the locale or the Windows display language is Chinese, "
+       "else en",
+       "Runs",
+       {},
+       [](CliOptions& o, const std::string& v) -> Status {
+         if (v == "zh") {
+           o.language = ReportLanguage::kChinese;
+         } else if (v == "en") {
+           o.language = ReportLanguage::kEnglish;
+         } else {
+           return Fail(Quoted(v) + " is not zh or en");
+         }
+         return {};
+       }},
       {'q',
        "quiet",
        "",
@@ -534,7 +552,7 @@ std::string HelpText() {
        ruziduz-cli show RUN [--db STORE] [-o FILE] [--utf8 | --tsv | --xlsx]
        ruziduz-cli changes [--from RUN] [--to RUN] [DOMAIN...] [--db STORE] [...]
        ruziduz-cli gap DOMAIN COMPETITOR... [--db STORE] [-o FILE] [--utf8 | --tsv | --xlsx]
-       ruziduz-cli report [--run RUN] [DOMAIN...] [--db STORE] -o FILE.html
+       ruziduz-cli report [--run RUN] [--lang zh|en] [DOMAIN...] [--db STORE] -o FILE.html
 
 Harvests the keywords of each domain's ranking pages, many requests at a time.
 DOMAINS_FILE holds one domain a line (UTF-8, else GBK); "-" or none reads standard input.
@@ -543,7 +561,8 @@ Every page is kept in the harvest store as it is read (by default
 run out again, changes gives the keywords new and lost between two runs, gap
 the keywords competitors have and DOMAIN lacks, and report writes a run (by
 default the newest finished or partial one) as an HTML page of charts and
-tables that opens offline. --xlsx writes any of them but report as an Excel
+tables that opens offline, in Chinese for a user whose language is Chinese
+and in English otherwise. --xlsx writes any of them but report as an Excel
 workbook. The settings file is ~/.config/ruziduz/ruziduz.conf.
 
 A team shares one store in PostgreSQL (its server is waited for 10 s); give

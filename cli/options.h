@@ -21,6 +21,7 @@
 #include "base/result.h"
 #include "harvest/request_policy.h"
 #include "harvest/service_settings.h"
+#include "report/report_input.h"
 
 enum class OutputFormat {
   kGbk,   // GBK, each keyword followed by CR LF: the window's export
@@ -55,8 +56,9 @@ struct CliOptions {
   bool resume = false;
   // Start a run that other programs may join (harvest --share).
   bool share = false;
-  std::optional<std::int64_t> from, to;  // changes
-  std::optional<std::int64_t> run;       // report
+  std::optional<std::int64_t> from, to;    // changes
+  std::optional<std::int64_t> run;         // report
+  std::optional<ReportLanguage> language;  // report; none: the user's
   // With --xlsx, where a store subcommand's answer writes its workbook: the
   // temporary file that becomes -o's file once the answer is whole. Set by
   // RunQueryCommand, never by an option.

@@ -1,7 +1,7 @@
 // Windows: the console's Ctrl handler, the C library's descriptors in binary
-// mode, and a replacement written beside the file, flushed and moved over it
-// with MoveFileExW. Names are UTF-8 (text/utf8_path.h) and go to the wide
-// calls.
+// mode, the user's display language, and a replacement written beside the
+// file, flushed and moved over it with MoveFileExW. Names are UTF-8
+// (text/utf8_path.h) and go to the wide calls.
 #include <fcntl.h>
 #include <io.h>
 #include <share.h>
@@ -150,6 +150,12 @@ bool TerminalTakesEscapes() {
   if (handle == INVALID_HANDLE_VALUE || !GetConsoleMode(handle, &mode)) return false;
   return (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) ||
          SetConsoleMode(handle, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+}
+
+// The display language, not the locale's formats: a user in China may keep
+// English menus with Chinese dates, and reads what the menus speak.
+bool UserReadsChinese(const std::function<const char*(const char*)>&) {
+  return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_CHINESE;
 }
 
 bool AsksForHelp(std::string_view arg) { return arg == "/?"; }

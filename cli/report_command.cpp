@@ -1,15 +1,17 @@
-// ruziduz-cli report [--run RUN] [DOMAIN...] -o FILE.html: the HTML report
-// of a stored run (default: the newest finished or partial one), of every domain of
-// its list or of the named ones: keywords per domain, shared keywords, new
-// and lost keywords against each domain's previous run (compared by the
-// store, as `changes` compares them), and every keyword in a table. A named
-// domain that is not in the run is refused, naming it.
+// ruziduz-cli report [--run RUN] [--lang zh|en] [DOMAIN...] -o FILE.html: the
+// HTML report of a stored run (default: the newest finished or partial one),
+// of every domain of its list or of the named ones: keywords per domain,
+// shared keywords, new and lost keywords against each domain's previous run
+// (compared by the store, as `changes` compares them), and every keyword in
+// a table; in the language --lang names, else the user's. A named domain
+// that is not in the run is refused, naming it.
 #include <algorithm>
 #include <unordered_map>
 
 #include "cli/batch_command.h"
 #include "cli/commands.h"
 #include "cli/domain_list.h"
+#include "cli/platform.h"
 #include "cli/query_command.h"
 #include "harvest/shown_keywords.h"
 #include "report/html_report.h"
@@ -37,10 +39,15 @@ Result<std::vector<std::size_t>> ChosenPlaces(const std::vector<Text>& list,
   return places;
 }
 
-std::string Description(const RunSummary& run) {
-  return "Started " + UtcTime(run.startedMs) + " by " +
-         (run.program == kProgramWindow ? std::string("the window") : kProgram) + ", " +
-         RunState(run) + "; rank host " + run.hosts.rankHost + ".";
+// The run as the report's heading tells of it; its state in the store's
+// word for it.
+ReportRun RunFacts(const RunSummary& run) {
+  const std::string_view state = RunState(run);
+  return {run.id, UtcTime(run.startedMs), run.program == kProgramWindow,
+          state == "finished"  ? ReportRunState::kFinished
+          : state == "partial" ? ReportRunState::kPartial
+                               : ReportRunState::kUnfinished,
+          run.hosts.rankHost};
 }
 
 Result<std::string> Report(HarvestStore& store, const CliOptions& options) {
@@ -71,8 +78,9 @@ Result<std::string> Report(HarvestStore& store, const CliOptions& options) {
   if (!places) return places.failure();
 
   ReportInput input;
-  input.title = RunName(*id);
-  input.description = Description(**run);
+  input.language = options.language.value_or(UserReadsChinese() ? ReportLanguage::kChinese
+                                                                : ReportLanguage::kEnglish);
+  input.run = RunFacts(**run);
   // The report's domain for each place of the list, or -1.
   std::vector<int> domainAt(list->size(), -1);
   for (const std::size_t place : *places) {
@@ -94,7 +102,7 @@ Result<std::string> Report(HarvestStore& store, const CliOptions& options) {
     const auto found = changesOf.find(domain.name);
     if (found == changesOf.end()) continue;
     const DomainChanges& c = *found->second;
-    domain.changes = KeywordChangesSince{RunName(c.fromRun), c.changes.added, c.changes.lost};
+    domain.changes = KeywordChangesSince{c.fromRun, c.changes.added, c.changes.lost};
   }
   return HtmlReport(input);
 }
@@ -102,5 +110,5 @@ Result<std::string> Report(HarvestStore& store, const CliOptions& options) {
 }  // namespace
 
 int RunReportCommand(const std::vector<std::string>& args) {
-  return RunQueryCommand(args, {"run"}, Report);
+  return RunQueryCommand(args, {"run", "lang"}, Report);
 }

@@ -1,11 +1,13 @@
 #include "report/html_report.h"
 
 #include <algorithm>
+#include <iterator>
 #include <numeric>
 
 #include "report/html_text.h"
 #include "report/report_assets.h"
 #include "report/report_figures.h"
+#include "report/report_texts.h"
 #include "report/svg_chart.h"
 #include "text/decimal.h"
 
@@ -25,16 +27,11 @@ constexpr std::size_t kListedChanges = 100;
 // Domains named in the list of failures at the top.
 constexpr std::size_t kListedFailedDomains = 200;
 
-// "1 page", "3 pages".
-std::string Counted(std::size_t n, const std::string& one, const std::string& many) {
-  return Grouped(n) + ' ' + (n == 1 ? one : many);
-}
-
-void Heading(const char* id, const char* text, std::string& out) {
+void Heading(const char* id, const std::string& text, std::string& out) {
   out += "<h2 id=\"";
   out += id;
   out += "\">";
-  out += text;
+  AppendHtmlText(text, out);
   out += "</h2>\n";
 }
 
@@ -49,18 +46,47 @@ void Chart(const std::string& svg, std::string& out) {
 }
 
 // A searchable, sortable table filled in by the page's script.
-void TableFrame(const char* id, const char* label, std::string& out) {
+void TableFrame(const char* id, ReportText label, ReportLanguage language, std::string& out) {
+  const auto button = [&](ReportText text) {
+    out += "<button type=\"button\">";
+    AppendHtmlText(Said(language, text), out);
+    out += "</button>";
+  };
   out += "<div class=\"table\" id=\"";
   out += id;
+  out += "\"><div class=\"table-tools\"><input type=\"search\" placeholder=\"";
+  AppendHtmlText(Said(language, ReportText::kSearchPlaceholder), out);
+  out += "\" aria-label=\"";
+  AppendHtmlText(Said(language, label), out);
+  out += "\"><nav>";
+  button(ReportText::kFirstPage);
+  out += ' ';
+  button(ReportText::kPreviousPage);
+  out += ' ';
+  button(ReportText::kNextPage);
+  out += ' ';
+  button(ReportText::kLastPage);
   out +=
-      "\"><div class=\"table-tools\"><input type=\"search\" placeholder=\"search\" "
-      "aria-label=\"";
-  out += label;
-  out +=
-      "\"><nav><button type=\"button\">first</button> <button type=\"button\">previous"
-      "</button> <button type=\"button\">next</button> <button type=\"button\">last</button>"
       "</nav><span class=\"info\"></span></div><table><thead><tr></tr></thead><tbody>"
       "</tbody></table></div>\n";
+}
+
+// The heading's run name and the line under it.
+void RunHeading(const ReportInput& input, std::string& out) {
+  const ReportLanguage language = input.language;
+  const ReportRun& run = input.run;
+  out += "<h1>";
+  AppendHtmlText(Said(language, ReportText::kRunName, {std::to_string(run.id)}), out);
+  out += "</h1>\n<p class=\"description\">";
+  const ReportText state = run.state == ReportRunState::kFinished  ? ReportText::kFinished
+                           : run.state == ReportRunState::kPartial ? ReportText::kPartial
+                                                                   : ReportText::kUnfinished;
+  AppendHtmlText(
+      Said(language,
+           run.byWindow ? ReportText::kStartedByWindow : ReportText::kStartedByBatchCommand,
+           {run.started, Said(language, state), run.rankHost}),
+      out);
+  out += "</p>\n";
 }
 
 void Summary(const ReportInput& input, const std::vector<DomainFigures>& figures,
@@ -73,20 +99,23 @@ void Summary(const ReportInput& input, const std::vector<DomainFigures>& figures
     failedDomains += f.pagesFailed > 0 ? 1 : 0;
   }
   out += "<ul class=\"summary\">";
-  const auto item = [&out](std::size_t n, const char* what) {
-    out += "<li><b>" + Grouped(n) + "</b>" + what + "</li>";
+  const auto item = [&](std::size_t n, ReportText what) {
+    out += "<li><b>" + Grouped(n) + "</b>";
+    AppendHtmlText(Said(input.language, what), out);
+    out += "</li>";
   };
-  item(input.domains.size(), "domains");
-  item(read, "pages read");
-  item(failed, "pages failed");
-  item(failedDomains, "domains with failed pages");
-  item(keywords, "keywords");
+  item(input.domains.size(), ReportText::kDomains);
+  item(read, ReportText::kPagesRead);
+  item(failed, ReportText::kPagesFailed);
+  item(failedDomains, ReportText::kDomainsWithFailedPages);
+  item(keywords, ReportText::kKeywords);
   out += "</ul>\n";
 }
 
 // "HTTP 500 (pages 2, 3); Connection refused (page 4)": a domain's failed
-// pages by reason, each reason once, in the order the pages came.
-std::string FailureReasons(const ReportDomain& domain) {
+// pages by reason, each reason once, in the order the pages came. The
+// reasons are the store's, in its words.
+std::string FailureReasons(const ReportDomain& domain, ReportLanguage language) {
   std::vector<std::pair<std::string, std::vector<int>>> reasons;
   for (const ReportPage& page : domain.pages) {
     if (page.failure.empty()) continue;
@@ -95,14 +124,15 @@ std::string FailureReasons(const ReportDomain& domain) {
     if (same == reasons.end()) same = reasons.insert(reasons.end(), {page.failure, {}});
     same->second.push_back(page.number);
   }
+  const std::string pageSeparator = Said(language, ReportText::kPageNumberSeparator);
   std::string text;
   for (const auto& [reason, pages] : reasons) {
-    if (!text.empty()) text += "; ";
-    text += reason + (pages.size() == 1 ? " (page " : " (pages ");
+    if (!text.empty()) text += Said(language, ReportText::kReasonSeparator);
+    std::string numbers;
     for (std::size_t i = 0; i < pages.size(); ++i) {
-      text += (i > 0 ? ", " : "") + std::to_string(pages[i]);
+      numbers += (i > 0 ? pageSeparator : "") + std::to_string(pages[i]);
     }
-    text += ')';
+    text += SaidOf(language, pages.size(), ReportText::kReasonOnPages, {reason, numbers});
   }
   return text;
 }
@@ -111,15 +141,17 @@ std::string FailureReasons(const ReportDomain& domain) {
 // that no failure hides in a large run.
 void FailedDomains(const ReportInput& input, const std::vector<DomainFigures>& figures,
                    std::string& out) {
+  const ReportLanguage language = input.language;
   std::size_t domains = 0, pages = 0;
   for (const DomainFigures& f : figures) {
     domains += f.pagesFailed > 0 ? 1 : 0;
     pages += f.pagesFailed;
   }
   if (domains == 0) return;
-  Heading("failures", "Failed pages", out);
-  Note(Counted(pages, "failed page", "failed pages") + " in " +
-           Counted(domains, "domain", "domains") + ":",
+  Heading("failures", Said(language, ReportText::kFailedPagesHeading), out);
+  Note(Said(language, ReportText::kFailedPagesInDomains,
+            {SaidOf(language, pages, ReportText::kFailedPageCount, {Grouped(pages)}),
+             SaidOf(language, domains, ReportText::kDomainCount, {Grouped(domains)})}),
        out);
   out += "<ul class=\"failures\">";
   std::size_t listed = 0;
@@ -128,68 +160,83 @@ void FailedDomains(const ReportInput& input, const std::vector<DomainFigures>& f
     ++listed;
     out += "<li><b>";
     AppendHtmlText(input.domains[i].name, out);
-    out += "</b>: ";
-    AppendHtmlText(FailureReasons(input.domains[i]), out);
+    out += "</b>";
+    AppendHtmlText(Said(language, ReportText::kAfterDomainName), out);
+    AppendHtmlText(FailureReasons(input.domains[i], language), out);
     out += "</li>";
   }
   out += "</ul>\n";
   if (domains > listed) {
-    Note("and " + Counted(domains - listed, "more domain", "more domains") +
-             "; the domain table below holds every one.",
+    Note(SaidOf(language, domains - listed, ReportText::kMoreFailedDomains,
+                {Grouped(domains - listed)}),
          out);
   }
 }
 
 void KeywordsPerDomain(const ReportInput& input, const std::vector<DomainFigures>& figures,
                        std::string& out) {
-  Heading("keywords-per-domain", "Keywords per domain", out);
+  const ReportLanguage language = input.language;
+  const std::string title = Said(language, ReportText::kKeywordsPerDomain);
+  Heading("keywords-per-domain", title, out);
   if (input.domains.empty()) {
-    Note("The run has no domains.", out);
+    Note(Said(language, ReportText::kNoDomains), out);
     return;
   }
   const std::vector<std::size_t> shown =
       LargestAndFailedDomains(figures, kBarChartDomains, kBarChartFailedDomains);
   if (shown.size() < input.domains.size()) {
     const std::size_t largest = std::min(kBarChartDomains, input.domains.size());
-    const std::string failed = shown.size() > largest ? " and " + Grouped(shown.size() - largest) +
-                                                            " more with failed pages"
-                                                      : std::string();
-    Note("The " + Grouped(largest) + " domains with the most keywords" + failed + ", of " +
-             Grouped(input.domains.size()) + "; the domain table below holds every one.",
+    const std::string failed =
+        shown.size() > largest
+            ? Said(language, ReportText::kAndMoreWithFailedPages, {Grouped(shown.size() - largest)})
+            : std::string();
+    Note(Said(language, ReportText::kLargestDomainsOfAll,
+              {Grouped(largest), failed, Grouped(input.domains.size())}),
          out);
   }
   std::vector<ChartBar> bars;
   for (const std::size_t i : shown) {
     const DomainFigures& f = figures[i];
-    bars.push_back({input.domains[i].name, f.keywords, "keywords",
-                    f.pagesFailed == 0 ? std::string()
-                                       : Counted(f.pagesFailed, "failed page", "failed pages")});
+    const std::string& name = input.domains[i].name;
+    const std::string mark = f.pagesFailed == 0
+                                 ? std::string()
+                                 : SaidOf(language, f.pagesFailed, ReportText::kFailedPageCount,
+                                          {Grouped(f.pagesFailed)});
+    std::string tooltip =
+        SaidOf(language, f.keywords, ReportText::kKeywordsOfDomain, {name, Grouped(f.keywords)});
+    if (!mark.empty()) tooltip = Said(language, ReportText::kTooltipWithMark, {tooltip, mark});
+    bars.push_back({name, f.keywords, tooltip, mark});
   }
-  Chart(BarChart(bars, "Keywords per domain"), out);
+  Chart(BarChart(bars, title), out);
 }
 
 void Overlap(const ReportInput& input, const std::vector<DomainFigures>& figures,
              std::string& out) {
-  Heading("overlap", "Keywords shared by two domains", out);
+  const ReportLanguage language = input.language;
+  const std::string title = Said(language, ReportText::kSharedByTwo);
+  Heading("overlap", title, out);
   if (input.domains.size() < 2) {
-    Note("The run has fewer than two domains.", out);
+    Note(Said(language, ReportText::kFewerThanTwoDomains), out);
     return;
   }
   const std::vector<std::size_t> shown = LargestDomains(figures, kHeatMapDomains);
   if (shown.size() < input.domains.size()) {
-    Note("The " + Grouped(shown.size()) + " domains with the most keywords, of " +
-             Grouped(input.domains.size()) + ".",
+    Note(Said(language, ReportText::kLargestDomainsShown,
+              {Grouped(shown.size()), Grouped(input.domains.size())}),
          out);
   }
   std::vector<std::string> labels;
   for (const std::size_t i : shown) labels.push_back(input.domains[i].name);
-  Note("Each cell is the number of distinct keywords both domains have; hover for the names.", out);
-  Chart(HeatMap(labels, SharedKeywordMatrix(input, shown), "Keywords shared by two domains"), out);
+  Note(Said(language, ReportText::kHeatMapNote), out);
+  Chart(HeatMap(labels, SharedKeywordMatrix(input, shown), title, language), out);
 }
 
-void KeywordList(const char* what, const std::vector<std::string>& keywords, std::string& out) {
+void KeywordList(ReportText what, const std::vector<std::string>& keywords, ReportLanguage language,
+                 std::string& out) {
   if (keywords.empty()) return;
-  out += "<p>" + Counted(keywords.size(), what, what) + ":</p><ul>";
+  out += "<p>";
+  AppendHtmlText(SaidOf(language, keywords.size(), what, {Grouped(keywords.size())}), out);
+  out += "</p><ul>";
   for (std::size_t i = 0; i < keywords.size() && i < kListedChanges; ++i) {
     out += "<li>";
     AppendHtmlText(keywords[i], out);
@@ -197,21 +244,19 @@ void KeywordList(const char* what, const std::vector<std::string>& keywords, std
   }
   out += "</ul>";
   if (keywords.size() > kListedChanges) {
-    Note("and " + Grouped(keywords.size() - kListedChanges) + " more", out);
+    Note(Said(language, ReportText::kAndMore, {Grouped(keywords.size() - kListedChanges)}), out);
   }
 }
 
 void Changes(const ReportInput& input, std::string& out) {
-  Heading("changes", "New and lost keywords since each domain's previous run", out);
+  const ReportLanguage language = input.language;
+  Heading("changes", Said(language, ReportText::kChangesHeading), out);
   std::vector<std::size_t> compared;
   for (std::size_t i = 0; i < input.domains.size(); ++i) {
     if (input.domains[i].changes) compared.push_back(i);
   }
   if (compared.empty()) {
-    Note(
-        "No domain of this run can be compared with an earlier run (both harvests must be "
-        "whole).",
-        out);
+    Note(Said(language, ReportText::kNothingCompared), out);
     return;
   }
   const auto count = [&input](std::size_t i) {
@@ -223,55 +268,90 @@ void Changes(const ReportInput& input, std::string& out) {
                      [&](std::size_t a, std::size_t b) { return count(a) > count(b); });
     shown.resize(kChangeChartDomains);
     std::sort(shown.begin(), shown.end());
-    Note("The " + Grouped(shown.size()) + " domains with the most changes, of " +
-             Grouped(compared.size()) + " compared; the domain table holds every one.",
+    Note(Said(language, ReportText::kMostChangedDomains,
+              {Grouped(shown.size()), Grouped(compared.size())}),
          out);
   }
+  const auto runName = [&](const ReportDomain& domain) {
+    return Said(language, ReportText::kRunName, {std::to_string(domain.changes->run)});
+  };
   std::vector<ChangeBar> bars;
   for (const std::size_t i : shown) {
     const ReportDomain& domain = input.domains[i];
-    bars.push_back({domain.name, domain.changes->added.size(), domain.changes->lost.size(),
-                    "against " + domain.changes->run});
+    bars.push_back(
+        {domain.name, domain.changes->added.size(), domain.changes->lost.size(), runName(domain)});
   }
-  Chart(ChangeChart(bars, "New and lost keywords"), out);
+  Chart(ChangeChart(bars, Said(language, ReportText::kChangeChartTitle), language), out);
   for (const std::size_t i : shown) {
     if (count(i) == 0) continue;
-    const KeywordChangesSince& changes = *input.domains[i].changes;
+    const ReportDomain& domain = input.domains[i];
+    const KeywordChangesSince& changes = *domain.changes;
     out += "<details><summary>";
-    AppendHtmlText(input.domains[i].name, out);
-    out += ": +" + Grouped(changes.added.size()) + " \xE2\x88\x92" + Grouped(changes.lost.size()) +
-           " against ";
-    AppendHtmlText(changes.run, out);
+    AppendHtmlText(Said(language, ReportText::kChangeSummary,
+                        {domain.name, Grouped(changes.added.size()), Grouped(changes.lost.size()),
+                         runName(domain)}),
+                   out);
     out += "</summary>";
-    KeywordList("new keyword", changes.added, out);
-    KeywordList("lost keyword", changes.lost, out);
+    KeywordList(ReportText::kNewKeywordList, changes.added, language, out);
+    KeywordList(ReportText::kLostKeywordList, changes.lost, language, out);
     out += "</details>\n";
   }
 }
 
 void MostShared(const ReportInput& input, std::string& out) {
-  Heading("shared", "Keywords most domains share", out);
+  const ReportLanguage language = input.language;
+  const std::string title = Said(language, ReportText::kMostSharedHeading);
+  Heading("shared", title, out);
   const std::vector<SharedKeyword> shared = MostSharedKeywords(input, kSharedKeywords);
   if (shared.empty()) {
-    Note("No keyword is found in two domains.", out);
+    Note(Said(language, ReportText::kNoSharedKeyword), out);
     return;
   }
   std::vector<ChartBar> bars;
-  for (const SharedKeyword& s : shared) bars.push_back({s.keyword, s.domains, "domains", ""});
-  Note("How many of the " + Grouped(input.domains.size()) + " domains have each keyword.", out);
-  Chart(BarChart(bars, "Keywords most domains share"), out);
+  for (const SharedKeyword& s : shared) {
+    bars.push_back({s.keyword, s.domains,
+                    SaidOf(language, s.domains, ReportText::kDomainsOfKeyword,
+                           {s.keyword, Grouped(s.domains)}),
+                    ""});
+  }
+  Note(Said(language, ReportText::kMostSharedNote, {Grouped(input.domains.size())}), out);
+  Chart(BarChart(bars, title), out);
 }
 
 void AppendNumberOrNull(bool present, std::size_t n, std::string& out) {
   out += present ? std::to_string(n) : "null";
 }
 
-// The tables' rows, as the page's script reads them:
-// {"domains": [name...], "domainRows": [[read, failed, keywords, distinct,
-// new|null, lost|null]...], "pages": [[domain index, page, [keyword...]]...]}.
+// The texts the page's script shows, by the names it reads them by.
+constexpr struct {
+  const char* name;
+  ReportText text;
+} kScriptTexts[] = {
+    {"domain", ReportText::kColumnDomain},     {"pagesRead", ReportText::kPagesRead},
+    {"pagesFailed", ReportText::kPagesFailed}, {"keywords", ReportText::kKeywords},
+    {"distinct", ReportText::kColumnDistinct}, {"added", ReportText::kColumnNew},
+    {"lost", ReportText::kColumnLost},         {"page", ReportText::kColumnPage},
+    {"keyword", ReportText::kColumnKeyword},   {"noRows", ReportText::kNoRowsMatch},
+    {"rowsOfAll", ReportText::kRowsOfAll},     {"rowsOfFound", ReportText::kRowsOfFound},
+    {"sortHint", ReportText::kSortHint},
+};
+
+// The tables' rows and the script's texts, as the page's script reads them:
+// {"texts": {name: text...}, "domains": [name...], "domainRows": [[read,
+// failed, keywords, distinct, new|null, lost|null]...], "pages": [[domain
+// index, page, [keyword...]]...]}. A text's {1}, {2}... are left for the
+// script to fill.
 void TableData(const ReportInput& input, const std::vector<DomainFigures>& figures,
                std::string& out) {
-  out += "<script type=\"application/json\" id=\"report-data\">{\"domains\":[";
+  out += "<script type=\"application/json\" id=\"report-data\">{\"texts\":{";
+  for (std::size_t i = 0; i < std::size(kScriptTexts); ++i) {
+    if (i > 0) out += ',';
+    out += '"';
+    out += kScriptTexts[i].name;
+    out += "\":";
+    AppendScriptJsonString(Said(input.language, kScriptTexts[i].text), out);
+  }
+  out += "},\n\"domains\":[";
   for (std::size_t i = 0; i < input.domains.size(); ++i) {
     if (i > 0) out += ',';
     AppendScriptJsonString(input.domains[i].name, out);
@@ -309,38 +389,40 @@ void TableData(const ReportInput& input, const std::vector<DomainFigures>& figur
 }  // namespace
 
 std::string HtmlReport(const ReportInput& input) {
+  const ReportLanguage language = input.language;
   const std::vector<DomainFigures> figures = FiguresByDomain(input);
   std::string out;
   out.reserve(4096 + 64 * input.domains.size());
+  out += "<!DOCTYPE html>\n<html lang=\"";
+  out += Said(language, ReportText::kHtmlLanguage);
   out +=
-      "<!DOCTYPE html>\n<html lang=\"zh-Hans\">\n<head>\n<meta charset=\"utf-8\">\n"
+      "\">\n<head>\n<meta charset=\"utf-8\">\n"
       // Nothing may be fetched: no script, style, font or image from elsewhere.
       "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
       "style-src 'unsafe-inline'; script-src 'unsafe-inline'; img-src data:\">\n"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
       // Without an icon of its own a browser asks the site for one.
       "<link rel=\"icon\" href=\"data:,\">\n<title>";
-  AppendHtmlText("ruziduz report: " + input.title, out);
+  AppendHtmlText(Said(language, ReportText::kPageTitle,
+                      {Said(language, ReportText::kRunName, {std::to_string(input.run.id)})}),
+                 out);
   out += "</title>\n<style>\n";
   out += ReportStyleSheet();
-  out += "</style>\n</head>\n<body>\n<h1>";
-  AppendHtmlText(input.title, out);
-  out += "</h1>\n<p class=\"description\">";
-  AppendHtmlText(input.description, out);
-  out += "</p>\n";
+  out += "</style>\n</head>\n<body>\n";
+  RunHeading(input, out);
   Summary(input, figures, out);
   FailedDomains(input, figures, out);
   KeywordsPerDomain(input, figures, out);
-  Heading("domains", "Domains", out);
-  TableFrame("domain-table", "search the domains", out);
+  Heading("domains", Said(language, ReportText::kDomainsHeading), out);
+  TableFrame("domain-table", ReportText::kSearchTheDomains, language, out);
   Overlap(input, figures, out);
   Changes(input, out);
   MostShared(input, out);
-  Heading("keywords", "Every keyword", out);
-  TableFrame("keyword-table", "search the keywords", out);
-  out +=
-      "<noscript><p class=\"note\">The two tables need JavaScript; the charts do not."
-      "</p></noscript>\n";
+  Heading("keywords", Said(language, ReportText::kEveryKeywordHeading), out);
+  TableFrame("keyword-table", ReportText::kSearchTheKeywords, language, out);
+  out += "<noscript><p class=\"note\">";
+  AppendHtmlText(Said(language, ReportText::kTablesNeedScript), out);
+  out += "</p></noscript>\n";
   TableData(input, figures, out);
   out += "<script>\n";
   out += ReportScript();

@@ -15,6 +15,12 @@
 // though the bar chart keeps domains with failed pages; the tables always
 // hold every domain and keyword.
 //
+// Every word of the page, its charts' and its script's is in the input's
+// language (report/report_texts.h), and the page's lang attribute says
+// which; keywords, domains and the store's failure reasons are shown as
+// they are. Numbers are grouped by threes with commas, as both languages
+// write them.
+//
 // Opening the file with "#search=TEXT" fills in the keyword table's search.
 // Thread-safe (no state).
 #ifndef RUZIDUZ_REPORT_HTML_REPORT_H_

@@ -1,11 +1,21 @@
 // The report's two tables, drawn from the JSON data in the page a page of
 // rows at a time: searchable (case-insensitive, any column) and sortable
-// (click a column's title; again for the reverse order).
+// (click a column's title; again for the reverse order). Their words come
+// with the data, in the page's language, and numbers are grouped as that
+// language writes them.
 (function () {
   "use strict";
   var data = JSON.parse(document.getElementById("report-data").textContent);
+  var texts = data.texts;
   var PAGE_ROWS = 50;
-  var grouping = new Intl.NumberFormat("en-US");
+  var grouping = new Intl.NumberFormat(document.documentElement.lang);
+
+  // A text with its {1}, {2}... replaced by values, each grouped.
+  function fill(text, values) {
+    return text.replace(/\{(\d)\}/g, function (all, n) {
+      return n <= values.length ? grouping.format(values[n - 1]) : all;
+    });
+  }
 
   function element(tag, text, className) {
     var e = document.createElement(tag);
@@ -72,11 +82,9 @@
         rows.appendChild(tr);
       }
       body.replaceChildren(rows);
-      info.textContent = shown.length === 0 ? "no rows match" :
-          "rows " + grouping.format(first + 1) + "\u2013" + grouping.format(last) + " of " +
-          grouping.format(shown.length) + (shown.length < rowCount ?
-              " (of " + grouping.format(rowCount) + ")" : "") +
-          ", page " + grouping.format(page + 1) + " of " + grouping.format(pages);
+      info.textContent = shown.length === 0 ? texts.noRows :
+          fill(shown.length < rowCount ? texts.rowsOfFound : texts.rowsOfAll,
+               [first + 1, last, shown.length, page + 1, pages, rowCount]);
       buttons[0].disabled = buttons[1].disabled = page === 0;
       buttons[2].disabled = buttons[3].disabled = page >= pages - 1;
     }
@@ -87,6 +95,7 @@
       th.setAttribute("aria-sort", "none");
       var button = element("button", column.title);
       button.type = "button";
+      button.title = texts.sortHint;
       button.addEventListener("click", function () { sortBy(c); });
       th.appendChild(button);
       headRow.appendChild(th);
@@ -107,9 +116,10 @@
 
   var names = data.domains, rows = data.domainRows;
   new Table(document.getElementById("domain-table"), [
-    {title: "domain"}, {title: "pages read", numeric: true}, {title: "pages failed", numeric: true},
-    {title: "keywords", numeric: true}, {title: "distinct", numeric: true},
-    {title: "new", numeric: true}, {title: "lost", numeric: true}
+    {title: texts.domain}, {title: texts.pagesRead, numeric: true},
+    {title: texts.pagesFailed, numeric: true}, {title: texts.keywords, numeric: true},
+    {title: texts.distinct, numeric: true}, {title: texts.added, numeric: true},
+    {title: texts.lost, numeric: true}
   ], names.length, function (row, column) {
     return column === 0 ? names[row] : rows[row][column - 1];
   });
@@ -124,7 +134,7 @@
     });
   });
   var keywordTable = new Table(document.getElementById("keyword-table"), [
-    {title: "domain"}, {title: "page", numeric: true}, {title: "keyword"}
+    {title: texts.domain}, {title: texts.page, numeric: true}, {title: texts.keyword}
   ], keywordOf.length, function (row, column) {
     return column === 0 ? names[domainOf[row]] : column === 1 ? pageOf[row] : keywordOf[row];
   });

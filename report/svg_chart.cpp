@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "report/html_text.h"
+#include "report/report_texts.h"
 #include "text/decimal.h"
 #include "text/utf8_measure.h"
 
@@ -88,9 +89,8 @@ std::string BarChart(const std::vector<ChartBar>& bars, const std::string& title
     const int textY = y + kBarHeight - 3;
     Label(bar.label, kLabelWidth - 8, textY, "end", out);
     const int length = Scaled(bar.value, max, kBarSpan);
-    std::string tooltip = bar.label + ": " + Grouped(bar.value) + ' ' + bar.unit;
-    if (!bar.mark.empty()) tooltip += ", " + bar.mark;
-    Rect(bar.mark.empty() ? "bar" : "bar failed", kLabelWidth, y, length, kBarHeight, tooltip, out);
+    Rect(bar.mark.empty() ? "bar" : "bar failed", kLabelWidth, y, length, kBarHeight, bar.tooltip,
+         out);
     out += "<text class=\"value\" x=\"" + Number(kLabelWidth + length + 6) + "\" y=\"" +
            Number(textY) + "\">" + Grouped(bar.value);
     if (!bar.mark.empty()) {
@@ -106,7 +106,7 @@ std::string BarChart(const std::vector<ChartBar>& bars, const std::string& title
 }
 
 std::string HeatMap(const std::vector<std::string>& labels, const std::vector<std::size_t>& values,
-                    const std::string& title) {
+                    const std::string& title, ReportLanguage language) {
   constexpr int kCell = 46;
   const int n = static_cast<int>(labels.size());
   // Room for the slanted column labels: about 7 px a column, at 45 degrees.
@@ -143,11 +143,13 @@ std::string HeatMap(const std::vector<std::string>& labels, const std::vector<st
       const char* cssClass = "cell";
       double share = 0;
       if (i == j) {
-        tooltip = labels[i] + ": " + Grouped(value) + " distinct keywords";
+        tooltip = SaidOf(language, value, ReportText::kDistinctKeywordsOfDomain,
+                         {labels[i], Grouped(value)});
         fill = "#e4e4e4";
         cssClass = "cell self";
       } else {
-        tooltip = labels[i] + " and " + labels[j] + " share " + Grouped(value) + " keywords";
+        tooltip = SaidOf(language, value, ReportText::kKeywordsSharedByPair,
+                         {labels[i], labels[j], Grouped(value)});
         share = max == 0 ? 0 : static_cast<double>(value) / static_cast<double>(max);
         fill = CellColour(share);
       }
@@ -155,14 +157,15 @@ std::string HeatMap(const std::vector<std::string>& labels, const std::vector<st
       out += "<text class=\"cell-value";
       out += share > 0.55 ? " dark" : "";
       out += "\" x=\"" + Number(x + kCell / 2) + "\" y=\"" + Number(y + kCell / 2 + 4) +
-             "\" text-anchor=\"middle\">" + Number(value) + "</text>";
+             "\" text-anchor=\"middle\">" + Grouped(value) + "</text>";
     }
   }
   out += "</svg>";
   return out;
 }
 
-std::string ChangeChart(const std::vector<ChangeBar>& bars, const std::string& title) {
+std::string ChangeChart(const std::vector<ChangeBar>& bars, const std::string& title,
+                        ReportLanguage language) {
   constexpr int kHalf = 210;
   constexpr int kNumber = 70;  // a count beside each bar
   std::size_t max = 0;
@@ -171,20 +174,25 @@ std::string ChangeChart(const std::vector<ChangeBar>& bars, const std::string& t
   const int height = static_cast<int>(bars.size()) * kRowHeight + 24;
   std::string out;
   OpenSvg("change-chart", axis + kHalf + kNumber + 10, height, title, out);
-  out += "<text class=\"legend lost\" x=\"" + Number(axis - 8) +
-         "\" y=\"14\" text-anchor=\"end\">\xE2\x86\x90 lost</text><text class=\"legend new\" x=\"" +
-         Number(axis + 8) + "\" y=\"14\">new \xE2\x86\x92</text>";
+  out += "<text class=\"legend lost\" x=\"" + Number(axis - 8) + "\" y=\"14\" text-anchor=\"end\">";
+  AppendHtmlText(Said(language, ReportText::kLostLegend), out);
+  out += "</text><text class=\"legend new\" x=\"" + Number(axis + 8) + "\" y=\"14\">";
+  AppendHtmlText(Said(language, ReportText::kNewLegend), out);
+  out += "</text>";
   int y = 22;
   for (const ChangeBar& bar : bars) {
     const int textY = y + kBarHeight - 3;
     Label(bar.label, kLabelWidth - 8, textY, "end", out);
     const int lost = Scaled(bar.lost, max, kHalf);
     const int added = Scaled(bar.added, max, kHalf);
-    const std::string note = bar.note.empty() ? "" : " (" + bar.note + ")";
     Rect("bar lost", axis - lost, y, lost, kBarHeight,
-         bar.label + ": " + Grouped(bar.lost) + " keywords lost" + note, out);
+         SaidOf(language, bar.lost, ReportText::kLostTooltip,
+                {bar.label, Grouped(bar.lost), bar.against}),
+         out);
     Rect("bar new", axis, y, added, kBarHeight,
-         bar.label + ": " + Grouped(bar.added) + " new keywords" + note, out);
+         SaidOf(language, bar.added, ReportText::kNewTooltip,
+                {bar.label, Grouped(bar.added), bar.against}),
+         out);
     out += "<text class=\"value\" x=\"" + Number(axis - lost - 6) + "\" y=\"" + Number(textY) +
            "\" text-anchor=\"end\">\xE2\x88\x92" + Grouped(bar.lost) +
            "</text><text class=\"value\" x=\"" + Number(axis + added + 6) + "\" y=\"" +

@@ -39,7 +39,7 @@ TEST_F(ReportCommandTest, ReportOpensOfflineAndFindsKeywords) {
   ASSERT_EQ(Harvest({"b.com", "x.cn"}).exitCode, 0);
   ASSERT_EQ(Harvest({"b.com", "x.cn", "a.com", "c.com"}).exitCode, 0);
   const std::string html = (folder_ / "report.html").string();
-  const CliResult result = Run({"report", "--db", Db(), "-o", html});
+  const CliResult result = Run({"report", "--lang", "en", "--db", Db(), "-o", html});
   ASSERT_EQ(result.exitCode, 0) << result.err;
   EXPECT_EQ(result.out, "");
   const std::string page = ReadFile(html);
@@ -63,10 +63,10 @@ TEST_F(ReportCommandTest, ReportOfARunWhosePagesAllFailed) {
   ASSERT_EQ(Harvest({"error500.test", "reset.test"}).exitCode, 1);
   const std::string html = (folder_ / "report.html").string();
   // Not finished, but it ran to its end: the default run, its failures marked.
-  CliResult result = Run({"report", "--db", Db(), "-o", html});
+  CliResult result = Run({"report", "--lang", "en", "--db", Db(), "-o", html});
   ASSERT_EQ(result.exitCode, 0) << result.err;
   EXPECT_NE(ReadFile(html).find("<li><b>2</b>pages failed</li>"), std::string::npos);
-  result = Run({"report", "--run", "1", "--db", Db(), "-o", html});
+  result = Run({"report", "--run", "1", "--lang", "en", "--db", Db(), "-o", html});
   ASSERT_EQ(result.exitCode, 0) << result.err;
   const std::string page = ReadFile(html);
   EXPECT_NE(page.find("<li><b>2</b>pages failed</li>"), std::string::npos);
@@ -96,6 +96,10 @@ TEST_F(ReportCommandTest, ReportRefusalsLeaveTheOldFile) {
       {"bad run id", {"report", "--run", "x", "-o", "OLD"}, "option --run: \"x\" is not a run id"},
       {"domain not in the run", {"report", "-o", "OLD", "c.com"}, "c.com: not in run"},
       {"--from is not report's", {"report", "--from", "1", "-o", "OLD"}, "unknown option"},
+      {"a language it does not speak",
+       {"report", "--lang", "fr", "-o", "OLD"},
+       "option --lang: \"fr\" is not zh or en"},
+      {"--lang is report's", {"show", "1", "--lang", "zh", "-o", "OLD"}, "unknown option"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> args = c.args;
@@ -108,10 +112,49 @@ TEST_F(ReportCommandTest, ReportRefusalsLeaveTheOldFile) {
     EXPECT_NE(result.err.find(c.message), std::string::npos) << c.name << ": " << result.err;
     EXPECT_EQ(ReadFile(old), "old bytes") << c.name;
   }
-  const CliResult result = Run({"report", "--db", empty, "-o", old});
+  const CliResult result = Run({"report", "--lang", "en", "--db", empty, "-o", old});
   EXPECT_EQ(result.exitCode, 0) << result.err;
   EXPECT_NE(ReadFile(old).find("The run has no domains."), std::string::npos);
   EXPECT_TRUE(TemporaryFiles().empty());
+}
+
+// The page speaks the user's language, which the locale names, or the one
+// --lang names.
+TEST_F(ReportCommandTest, ReportInTheUsersLanguage) {
+  ASSERT_EQ(Harvest({"b.com", "x.cn"}).exitCode, 0);
+  using Environment = std::map<std::string, std::optional<std::string>>;
+  const Environment chineseLang = {
+      {"LC_ALL", std::nullopt}, {"LC_MESSAGES", std::nullopt}, {"LANG", "zh_CN.UTF-8"}};
+  static const struct {
+    const char* name;
+    Environment environment;
+    std::vector<std::string> args;
+    const char* heading;  // the bar chart's
+  } cases[] = {
+      {"LANG Chinese", chineseLang, {}, "各域名的关键词数"},
+      {"LC_ALL over LANG",
+       {{"LC_ALL", "C"}, {"LC_MESSAGES", std::nullopt}, {"LANG", "zh_CN.UTF-8"}},
+       {},
+       "Keywords per domain"},
+      {"no locale",
+       {{"LC_ALL", std::nullopt}, {"LC_MESSAGES", std::nullopt}, {"LANG", std::nullopt}},
+       {},
+       "Keywords per domain"},
+      {"--lang en over the locale", chineseLang, {"--lang", "en"}, "Keywords per domain"},
+      {"--lang zh", {{"LC_ALL", "C"}}, {"--lang=zh"}, "各域名的关键词数"},
+  };
+  const std::string html = (folder_ / "report.html").string();
+  for (const auto& c : cases) {
+    CliCall call = Call({"report", "--db", Db(), "-o", html});
+    call.args.insert(call.args.end(), c.args.begin(), c.args.end());
+    for (const auto& [name, value] : c.environment) call.environment[name] = value;
+    const CliResult result = RunCli(call);
+    ASSERT_EQ(result.exitCode, 0) << c.name << "\n" << result.err;
+    const std::string page = ReadFile(html);
+    EXPECT_NE(page.find("<h2 id=\"keywords-per-domain\">" + std::string(c.heading) + "</h2>"),
+              std::string::npos)
+        << c.name;
+  }
 }
 
 TEST_F(ReportCommandTest, WorkbooksHoldTheTsvRows) {

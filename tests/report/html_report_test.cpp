@@ -104,13 +104,13 @@ TEST(HtmlReport, RunsWithNothingToChart) {
     std::vector<std::string> notes;
   } cases[] = {
       {"no domains",
-       {"run 1", "", {}},
+       {ReportLanguage::kEnglish, {}, {}},
        {"The run has no domains.", "The run has fewer than two domains.",
         "No domain of this run can be compared with an earlier run",
         "No keyword is found in two domains."}},
       {"every page failed",
-       {"run 2",
-        "",
+       {ReportLanguage::kEnglish,
+        {},
         {{"a.com", {{1, {}, "HTTP 500"}}, std::nullopt},
          {"b.com", {{1, {}, "Connection refused"}}, std::nullopt}}},
        {"No keyword is found in two domains.", "2 failed pages",

@@ -89,10 +89,10 @@ TEST(ReportInBrowser, RunsWithNothingToShowOpenCleanly) {
     const char* name;
     ReportInput input;
   } cases[] = {
-      {"no domains", {"run 1", "", {}}},
+      {"no domains", {ReportLanguage::kEnglish, {}, {}}},
       {"every page failed",
-       {"run 2",
-        "",
+       {ReportLanguage::kEnglish,
+        {},
         {{"a.com", {{1, {}, "HTTP 500"}}, std::nullopt},
          {"b.com", {{1, {}, "Connection refused"}, {2, {}, "HTTP 404"}}, std::nullopt}}}},
   };
@@ -107,6 +107,47 @@ TEST(ReportInBrowser, RunsWithNothingToShowOpenCleanly) {
     EXPECT_EQ(TextAfter(dom.substr(dom.find("id=\"keyword-table\"")), "class=\"info\""),
               "no rows match")
         << c.name;
+  }
+}
+
+// The script's words and numbers in the page's language: the paging line,
+// grouped counts, the columns' titles and their sort hint.
+TEST(ReportInBrowser, TheTablesSpeakThePagesLanguage) {
+  SKIP_WITHOUT_BROWSER();
+  static const struct {
+    ReportLanguage language;
+    const char* search;
+    const char* info;
+    const char* header;  // the keyword column's, as the DOM has it
+  } cases[] = {
+      {ReportLanguage::kEnglish, "", "rows 1–50 of 1,005, page 1 of 21",
+       "<button type=\"button\" title=\"sort by this column; click again for the reverse "
+       "order\">keyword</button>"},
+      {ReportLanguage::kChinese, "", "第 1–50 行，共 1,005 行，第 1/21 页",
+       "<button type=\"button\" title=\"按此列排序，再次点击反向排序\">关键词</button>"},
+      {ReportLanguage::kChinese, "词7", "第 1–50 行，匹配 111 行（共 1,005 行），第 1/3 页",
+       ">页码</button>"},
+      {ReportLanguage::kChinese, "无此词", "没有匹配的行", ">域名</button>"},
+  };
+  for (const auto& c : cases) {
+    const std::string name =
+        std::string(c.language == ReportLanguage::kChinese ? "zh " : "en ") + c.search;
+    ReportInput input{c.language, {}, {{"a.com", {{1, {}, ""}}, std::nullopt}}};
+    for (int k = 0; k < 1005; ++k)
+      input.domains[0].pages[0].keywords.push_back("词" + std::to_string(k));
+    TemporaryFolder folder;
+    const std::string path = folder / "report.html";
+    WriteFile(path, HtmlReport(input));
+    const BrowserResult result =
+        OpenInBrowser(FileUrl(path, *c.search ? std::string("search=") + c.search : ""),
+                      {"--dump-dom"}, folder / "profile");
+    ExpectQuiet(result, name);
+    const std::string& dom = result.process.out;
+    const std::size_t table = dom.find("id=\"keyword-table\"");
+    ASSERT_NE(table, std::string::npos) << name;
+    EXPECT_EQ(TextAfter(dom.substr(table), "class=\"info\""), c.info) << name;
+    EXPECT_NE(dom.find(c.header, table), std::string::npos) << name << "\n"
+                                                            << dom.substr(table, 2000);
   }
 }
 

@@ -14,20 +14,19 @@ inline const char kLineSeparatorKeyword[] =
 
 inline ReportInput SmallReportInput() {
   ReportInput input;
-  input.title = "run 7";
-  input.description = "2026-12-13 01:00 UTC, ruziduz-cli, 4 domains";
+  input.run = {7, "2026-12-13T01:00:00Z", false, ReportRunState::kFinished, "rank.example.com"};
   input.domains = {
       {"a.com",
        {{1, {"西安手机游戏", "公众号视频", "瑜伽公司", "=1+1"}, ""},
         {2, {"瑜伽公司", "网站优化大全", kScriptKeyword}, ""}},
        KeywordChangesSince{
-           "run 5", {"公众号视频", "=1+1", "网站优化大全", kScriptKeyword}, {"旧关键词"}}},
+           5, {"公众号视频", "=1+1", "网站优化大全", kScriptKeyword}, {"旧关键词"}}},
       {"b.com",
        {{1, {"西安手机游戏", "瑜伽公司", kScriptKeyword}, ""}, {2, {}, "HTTP 500"}},
        std::nullopt},
       {"中文.cn",
        {{1, {"西安手机游戏", "网站优化大全", kLineSeparatorKeyword, "<b>&amp;</b>"}, ""}},
-       KeywordChangesSince{"run 6", {kLineSeparatorKeyword}, {}}},
+       KeywordChangesSince{6, {kLineSeparatorKeyword}, {}}},
       {"down.test", {{1, {}, "Recv failure: Connection reset by peer"}}, std::nullopt},
   };
   return input;
@@ -50,8 +49,7 @@ inline const FailedDomain kFailedOfSixty[] = {
 
 inline ReportInput SixtyDomainsWithFailures() {
   ReportInput input;
-  input.title = "run 9";
-  input.description = "2026-12-13 02:00 UTC, ruziduz-cli, 60 domains";
+  input.run = {9, "2026-12-13T02:00:00Z", false, ReportRunState::kPartial, "rank.example.com"};
   for (std::size_t i = 0; i < 60; ++i) {
     const std::string number = (i < 10 ? "0" : "") + std::to_string(i);
     ReportDomain domain{"site" + number + ".test", {}, std::nullopt};
