@@ -187,6 +187,9 @@ bool RegisterMainFormClass() {
   windowClass.cbSize = sizeof windowClass;
   windowClass.lpfnWndProc = MainFormProcedure;
   windowClass.hInstance = GetModuleHandleW(nullptr);
+  // The program's icon is its resource 1 (packaging/windows/program.rc.in);
+  // a program built without it, such as a test, gets the system's default.
+  windowClass.hIcon = LoadIconW(windowClass.hInstance, MAKEINTRESOURCEW(1));
   windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   windowClass.lpszClassName = kClassName;

@@ -11,7 +11,8 @@
 
 #include "host/host.h"
 
-// Registers the main window's class. False when the system refuses it.
+// Registers the main window's class, with the program's icon when it has
+// one. False when the system refuses it.
 bool RegisterMainFormClass();
 
 // Creates the main window, hidden, with every control of the form, and keeps
