@@ -158,7 +158,8 @@ Status HarvestStore::PrepareWrites() {
       "ON CONFLICT (run, position, page) DO UPDATE SET read_ms = excluded.read_ms, "
       "http_status = excluded.http_status, failure = excluded.failure, "
       "tries = excluded.tries, further_pages = excluded.further_pages, "
-      "keyword_count = excluded.keyword_count, keywords = excluded.keywords");
+      "keyword_count = excluded.keyword_count, keywords = excluded.keywords",
+      StatementResult::kNoRows);
   if (!statement) return statement.failure();
   insertPage_ = std::move(*statement);
   return {};
@@ -178,7 +179,8 @@ Result<std::int64_t> HarvestStore::BeginRun(const RunIdentity& run) {
   if (!transaction) return transaction.failure();
   Result<std::unique_ptr<StoreStatement>> insert = db_->Prepare(
       "INSERT INTO runs (started_ms, program, rank_host, keyword_host, options, list_digest, "
-      "options_digest, output_unique) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8) RETURNING id");
+      "options_digest, output_unique) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8) RETURNING id",
+      StatementResult::kRows);
   if (!insert) return insert.failure();
   (*insert)
       ->Bind(1, NowMs())
@@ -196,7 +198,8 @@ Result<std::int64_t> HarvestStore::BeginRun(const RunIdentity& run) {
   });
   if (!inserted) return inserted.failure();
   Result<std::unique_ptr<StoreStatement>> domain =
-      db_->Prepare("INSERT INTO run_domains (run, position, domain) VALUES (?1, ?2, ?3)");
+      db_->Prepare("INSERT INTO run_domains (run, position, domain) VALUES (?1, ?2, ?3)",
+                   StatementResult::kNoRows);
   if (!domain) return domain.failure();
   for (std::size_t i = 0; i < run.domains.size(); ++i) {
     (*domain)->Bind(1, id).Bind(2, static_cast<std::int64_t>(i)).BindBlob(3, run.domains[i]);
@@ -210,7 +213,8 @@ Result<std::optional<std::int64_t>> HarvestStore::FindUnfinishedRun(const RunIde
   Result<std::unique_ptr<StoreStatement>> candidates = db_->Prepare(
       "SELECT id FROM runs WHERE list_digest = ?1 AND options_digest = ?2 AND finished = 0 "
       "AND program = ?3 AND options = ?4 AND rank_host = ?5 AND keyword_host = ?6 "
-      "ORDER BY id DESC");
+      "ORDER BY id DESC",
+      StatementResult::kRows);
   if (!candidates) return candidates.failure();
   (*candidates)
       ->BindText(1, ListDigest(run.domains))
@@ -235,8 +239,8 @@ Result<std::optional<std::int64_t>> HarvestStore::FindUnfinishedRun(const RunIde
 }
 
 Result<std::vector<Text>> HarvestStore::RunDomains(std::int64_t run) {
-  Result<std::unique_ptr<StoreStatement>> list =
-      db_->Prepare("SELECT domain FROM run_domains WHERE run = ?1 ORDER BY position");
+  Result<std::unique_ptr<StoreStatement>> list = db_->Prepare(
+      "SELECT domain FROM run_domains WHERE run = ?1 ORDER BY position", StatementResult::kRows);
   if (!list) return list.failure();
   (*list)->Bind(1, run);
   std::vector<Text> domains;
@@ -253,7 +257,8 @@ Result<std::map<std::pair<std::size_t, int>, PageResult>> HarvestStore::ReadPage
   std::map<std::pair<std::size_t, int>, PageResult> pages;
   Result<std::unique_ptr<StoreStatement>> read = db_->Prepare(
       "SELECT position, page, further_pages, tries, keywords FROM pages "
-      "WHERE run = ?1 AND failure = ''");
+      "WHERE run = ?1 AND failure = ''",
+      StatementResult::kRows);
   if (!read) return read.failure();
   (*read)->Bind(1, run);
   const Status all = EachRow(**read, [&pages](const StoreStatement& row) -> Status {
@@ -322,7 +327,8 @@ Status HarvestStore::Commit() {
 Status HarvestStore::EndRun(std::int64_t run, RunEnd end) {
   if (Status committed = Commit(); !committed) return committed;
   Result<std::unique_ptr<StoreStatement>> update =
-      db_->Prepare("UPDATE runs SET ended_ms = ?2, walked = ?3, finished = ?4 WHERE id = ?1");
+      db_->Prepare("UPDATE runs SET ended_ms = ?2, walked = ?3, finished = ?4 WHERE id = ?1",
+                   StatementResult::kNoRows);
   if (!update) return Broken(update.failure());
   (*update)
       ->Bind(1, run)

@@ -94,25 +94,15 @@ Failure ResultFailure(pg_conn* connection, const PGresult* result, std::string_v
 // fill them while the client still writes.
 constexpr int kSentAheadAtMost = 256;
 
-// Whether sql, as the store writes its SQL (keywords in capitals), is a
-// write that gives no rows.
-bool WritesOnly(std::string_view sql) {
-  const std::size_t start = sql.find_first_not_of(" \t\n");
-  if (start == std::string_view::npos) return false;
-  const std::string_view head = sql.substr(start);
-  const bool write =
-      head.starts_with("INSERT") || head.starts_with("UPDATE") || head.starts_with("DELETE");
-  return write && sql.find("RETURNING") == std::string_view::npos;
-}
-
 }  // namespace
 
 void PostgresStatement::Clearer::operator()(pg_result* result) const { PQclear(result); }
 
-PostgresStatement::PostgresStatement(PostgresDb* db, std::string sql, int parameters)
+PostgresStatement::PostgresStatement(PostgresDb* db, std::string sql, int parameters,
+                                     StatementResult gives)
     : db_(db),
       sql_(std::move(sql)),
-      writesOnly_(WritesOnly(sql_)),
+      writesOnly_(gives == StatementResult::kNoRows),
       values_(static_cast<std::size_t>(parameters)),
       binary_(static_cast<std::size_t>(parameters), 0) {}
 
@@ -314,11 +304,12 @@ Status PostgresDb::ReadAnswers() {
   return *failure;
 }
 
-Result<std::unique_ptr<StoreStatement>> PostgresDb::Prepare(std::string_view sql) {
+Result<std::unique_ptr<StoreStatement>> PostgresDb::Prepare(std::string_view sql,
+                                                            StatementResult gives) {
   int parameters = 0;
   std::string converted = PostgresParameters(sql, &parameters);
   return std::unique_ptr<StoreStatement>(
-      new PostgresStatement(this, std::move(converted), parameters));
+      new PostgresStatement(this, std::move(converted), parameters, gives));
 }
 
 Status PostgresDb::BeginWrite() { return Exec("BEGIN"); }

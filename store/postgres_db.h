@@ -59,7 +59,7 @@ class PostgresStatement final : public StoreStatement {
   struct Clearer {
     void operator()(pg_result* result) const;
   };
-  PostgresStatement(PostgresDb* db, std::string sql, int parameters);
+  PostgresStatement(PostgresDb* db, std::string sql, int parameters, StatementResult gives);
   void Set(int i, std::string value, bool binary);
   Status Execute();
   // Sends the statement with its parameters as libpq takes them, by the
@@ -89,7 +89,8 @@ class PostgresDb final : public StoreDb {
       const std::string& uri, std::chrono::seconds timeout = kConnectTimeout);
 
   Status Exec(const std::string& sql) override;
-  Result<std::unique_ptr<StoreStatement>> Prepare(std::string_view sql) override;
+  Result<std::unique_ptr<StoreStatement>> Prepare(std::string_view sql,
+                                                  StatementResult gives) override;
   // BEGIN.
   Status BeginWrite() override;
   bool InTransaction() const override;

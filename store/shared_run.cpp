@@ -30,16 +30,19 @@ std::string NewHolderName() {
 Status OfferDomains(HarvestStore& store, std::int64_t run, std::size_t count) {
   Result<std::unique_ptr<StoreStatement>> offer = store.db().Prepare(
       "INSERT INTO run_claims (run, position) SELECT ?1::bigint, generate_series(0, ?2::bigint - "
-      "1) ON CONFLICT DO NOTHING");
+      "1) ON CONFLICT DO NOTHING",
+      StatementResult::kNoRows);
   // A done domain with a failed page is fetched again; one still held stays
   // with its holder.
   Result<std::unique_ptr<StoreStatement>> reopen = store.db().Prepare(
       "UPDATE run_claims SET done = 0, holder = NULL, lease_until_ms = 0 WHERE run = ?1 AND "
-      "done = 1 AND position IN (SELECT position FROM pages WHERE run = ?1 AND failure <> '')");
+      "done = 1 AND position IN (SELECT position FROM pages WHERE run = ?1 AND failure <> '')",
+      StatementResult::kNoRows);
   Result<std::unique_ptr<StoreStatement>> open =
       store.db().Prepare(std::string("UPDATE runs SET ended_ms = NULL, walked = 0, finished = 0, "
                                      "starter_lease_until_ms = ") +
-                         kServerNowMs + " + ?2::bigint WHERE id = ?1");
+                             kServerNowMs + " + ?2::bigint WHERE id = ?1",
+                         StatementResult::kNoRows);
   for (const auto* prepared : {&offer, &reopen, &open}) {
     if (!*prepared) return prepared->failure();
   }
@@ -57,7 +60,8 @@ Status OfferDomains(HarvestStore& store, std::int64_t run, std::size_t count) {
 Status RenewStarterLease(HarvestStore& store, std::int64_t run) {
   Result<std::unique_ptr<StoreStatement>> renew =
       store.db().Prepare(std::string("UPDATE runs SET starter_lease_until_ms = ") + kServerNowMs +
-                         " + ?2::bigint WHERE id = ?1");
+                             " + ?2::bigint WHERE id = ?1",
+                         StatementResult::kNoRows);
   if (!renew) return renew.failure();
   (*renew)->Bind(1, run).Bind(2, kClaimLease.count());
   return (*renew)->Run();
@@ -75,7 +79,8 @@ Status EndDoneRun(HarvestStore& store, std::int64_t run) {
   Result<std::unique_ptr<StoreStatement>> end = store.db().Prepare(
       "UPDATE runs SET ended_ms = ?2, walked = 1, finished = CASE WHEN EXISTS (SELECT 1 FROM "
       "pages WHERE run = ?1 AND failure <> '') THEN 0 ELSE 1 END WHERE id = ?1 AND walked = 0 "
-      "AND NOT EXISTS (SELECT 1 FROM run_claims WHERE run = ?1 AND done = 0)");
+      "AND NOT EXISTS (SELECT 1 FROM run_claims WHERE run = ?1 AND done = 0)",
+      StatementResult::kNoRows);
   if (!end) return end.failure();
   (*end)->Bind(1, run).Bind(2, NowMs());
   return (*end)->Run();
@@ -83,7 +88,7 @@ Status EndDoneRun(HarvestStore& store, std::int64_t run) {
 
 Result<bool> IsSharedRun(HarvestStore& store, std::int64_t run) {
   Result<std::unique_ptr<StoreStatement>> found =
-      store.db().Prepare("SELECT count(*) FROM run_claims WHERE run = ?1");
+      store.db().Prepare("SELECT count(*) FROM run_claims WHERE run = ?1", StatementResult::kRows);
   if (!found) return found.failure();
   (*found)->Bind(1, run);
   std::int64_t rows = 0;
@@ -101,12 +106,13 @@ Result<std::vector<std::size_t>> ClaimDomains(HarvestStore& store, std::int64_t 
   // over, not waited for.
   Result<std::unique_ptr<StoreStatement>> claim = store.db().Prepare(
       std::string("UPDATE run_claims SET holder = ?2, claims = claims + 1, lease_until_ms = ") +
-      kServerNowMs +
-      " + ?4::bigint WHERE run = ?1::bigint AND position IN (SELECT position FROM run_claims "
-      "WHERE run = ?1::bigint AND done = 0 AND (holder IS NULL OR holder = ?2 OR "
-      "lease_until_ms < " +
-      kServerNowMs +
-      ") ORDER BY position LIMIT ?3::bigint FOR UPDATE SKIP LOCKED) RETURNING position");
+          kServerNowMs +
+          " + ?4::bigint WHERE run = ?1::bigint AND position IN (SELECT position FROM run_claims "
+          "WHERE run = ?1::bigint AND done = 0 AND (holder IS NULL OR holder = ?2 OR "
+          "lease_until_ms < " +
+          kServerNowMs +
+          ") ORDER BY position LIMIT ?3::bigint FOR UPDATE SKIP LOCKED) RETURNING position",
+      StatementResult::kRows);
   if (!claim) return claim.failure();
   (*claim)
       ->Bind(1, run)
@@ -121,7 +127,8 @@ Result<std::vector<std::size_t>> ClaimDomains(HarvestStore& store, std::int64_t 
 Status RenewClaims(HarvestStore& store, std::int64_t run, const std::string& holder) {
   Result<std::unique_ptr<StoreStatement>> renew =
       store.db().Prepare(std::string("UPDATE run_claims SET lease_until_ms = ") + kServerNowMs +
-                         " + ?3::bigint WHERE run = ?1 AND holder = ?2 AND done = 0");
+                             " + ?3::bigint WHERE run = ?1 AND holder = ?2 AND done = 0",
+                         StatementResult::kNoRows);
   if (!renew) return renew.failure();
   (*renew)->Bind(1, run).BindText(2, holder).Bind(3, kClaimLease.count());
   return (*renew)->Run();
@@ -130,7 +137,8 @@ Status RenewClaims(HarvestStore& store, std::int64_t run, const std::string& hol
 Status MarkDomainDone(HarvestStore& store, std::int64_t run, std::size_t position,
                       const std::string& holder) {
   Result<std::unique_ptr<StoreStatement>> done = store.db().Prepare(
-      "UPDATE run_claims SET done = 1 WHERE run = ?1 AND position = ?2 AND holder = ?3");
+      "UPDATE run_claims SET done = 1 WHERE run = ?1 AND position = ?2 AND holder = ?3",
+      StatementResult::kNoRows);
   if (!done) return done.failure();
   (*done)->Bind(1, run).Bind(2, static_cast<std::int64_t>(position)).BindText(3, holder);
   return (*done)->Run();
@@ -140,7 +148,8 @@ Result<std::vector<std::size_t>> DoneDomains(HarvestStore& store, std::int64_t r
                                              std::size_t from) {
   Result<std::unique_ptr<StoreStatement>> done = store.db().Prepare(
       "SELECT position FROM run_claims WHERE run = ?1 AND done = 1 AND position >= ?2 "
-      "ORDER BY position");
+      "ORDER BY position",
+      StatementResult::kRows);
   if (!done) return done.failure();
   (*done)->Bind(1, run).Bind(2, static_cast<std::int64_t>(from));
   return Places(**done);

@@ -111,7 +111,8 @@ Status SqliteDb::Exec(const std::string& sql) {
   return {};
 }
 
-Result<std::unique_ptr<StoreStatement>> SqliteDb::Prepare(std::string_view sql) {
+// SQLite steps every statement where it stands: what it gives changes nothing.
+Result<std::unique_ptr<StoreStatement>> SqliteDb::Prepare(std::string_view sql, StatementResult) {
   sqlite3_stmt* statement = nullptr;
   const int code = sqlite3_prepare_v3(db_.get(), sql.data(), static_cast<int>(sql.size()),
                                       SQLITE_PREPARE_PERSISTENT, &statement, nullptr);

@@ -56,7 +56,8 @@ class SqliteDb final : public StoreDb {
                                                 bool immutable = false);
 
   Status Exec(const std::string& sql) override;
-  Result<std::unique_ptr<StoreStatement>> Prepare(std::string_view sql) override;
+  Result<std::unique_ptr<StoreStatement>> Prepare(std::string_view sql,
+                                                  StatementResult gives) override;
   // BEGIN IMMEDIATE.
   Status BeginWrite() override;
   bool InTransaction() const override;

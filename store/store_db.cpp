@@ -11,7 +11,7 @@ Status StoreStatement::Run() {
 }
 
 Result<std::int64_t> StoreDb::QueryInt(const std::string& sql) {
-  Result<std::unique_ptr<StoreStatement>> statement = Prepare(sql);
+  Result<std::unique_ptr<StoreStatement>> statement = Prepare(sql, StatementResult::kRows);
   if (!statement) return statement.failure();
   Result<bool> row = (*statement)->Step();
   if (!row) return row.failure();

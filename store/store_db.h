@@ -57,13 +57,22 @@ class StoreStatement {
   Status Run();
 };
 
+// What a prepared statement gives, as its caller states it. A PostgreSQL
+// store sends a statement that gives no rows ahead inside a transaction,
+// without waiting for its answer; one that gives rows (a SELECT, a write
+// with RETURNING) is always waited for, so no row is lost.
+enum class StatementResult { kRows, kNoRows };
+
 class StoreDb {
  public:
   virtual ~StoreDb() = default;
 
   // Runs statements that give no rows (several, separated by semicolons).
   virtual Status Exec(const std::string& sql) = 0;
-  virtual Result<std::unique_ptr<StoreStatement>> Prepare(std::string_view sql) = 0;
+  // Fails with the engine's message for SQL it cannot prepare (SQLite at
+  // once, PostgreSQL at the first Step).
+  virtual Result<std::unique_ptr<StoreStatement>> Prepare(std::string_view sql,
+                                                          StatementResult gives) = 0;
   // Starts a transaction that writes: SQLite takes its write lock at once
   // (waiting up to the busy time-out), so that two writers never deadlock.
   virtual Status BeginWrite() = 0;

@@ -45,11 +45,13 @@ Result<std::vector<DomainHarvest>> HarvestsAt(HarvestStore& store, std::int64_t 
                                               std::int64_t first, std::int64_t last) {
   Result<std::unique_ptr<StoreStatement>> domains = store.db().Prepare(
       "SELECT position FROM run_domains WHERE run = ?1 AND position BETWEEN ?2 AND ?3 "
-      "ORDER BY position");
+      "ORDER BY position",
+      StatementResult::kRows);
   Result<std::unique_ptr<StoreStatement>> pages = store.db().Prepare(
       "SELECT position, page, CASE WHEN failure = '' THEN 1 ELSE 0 END, further_pages, "
       "keywords FROM pages WHERE run = ?1 AND position BETWEEN ?2 AND ?3 "
-      "ORDER BY position, page");
+      "ORDER BY position, page",
+      StatementResult::kRows);
   if (!domains) return domains.failure();
   if (!pages) return pages.failure();
   (*domains)->Bind(1, run).Bind(2, first).Bind(3, last);
@@ -114,7 +116,7 @@ const char* RunState(const RunSummary& run) {
 
 Result<std::vector<RunSummary>> ListRuns(HarvestStore& store) {
   Result<std::unique_ptr<StoreStatement>> runs =
-      store.db().Prepare(std::string(kRunColumns) + "ORDER BY r.id");
+      store.db().Prepare(std::string(kRunColumns) + "ORDER BY r.id", StatementResult::kRows);
   if (!runs) return runs.failure();
   std::vector<RunSummary> summaries;
   const Status read = EachRow(**runs, [&](const StoreStatement& row) -> Status {
@@ -127,7 +129,7 @@ Result<std::vector<RunSummary>> ListRuns(HarvestStore& store) {
 
 Result<std::optional<RunSummary>> FindRun(HarvestStore& store, std::int64_t run) {
   Result<std::unique_ptr<StoreStatement>> found =
-      store.db().Prepare(std::string(kRunColumns) + "WHERE r.id = ?1");
+      store.db().Prepare(std::string(kRunColumns) + "WHERE r.id = ?1", StatementResult::kRows);
   if (!found) return found.failure();
   (*found)->Bind(1, run);
   return OneRow<RunSummary>(**found, SummaryOf);
@@ -136,7 +138,8 @@ Result<std::optional<RunSummary>> FindRun(HarvestStore& store, std::int64_t run)
 Result<std::optional<std::int64_t>> NewestWalkedRun(HarvestStore& store,
                                                     std::optional<std::int64_t> before) {
   Result<std::unique_ptr<StoreStatement>> newest = store.db().Prepare(
-      "SELECT id FROM runs WHERE walked = 1 AND id < ?1 ORDER BY id DESC LIMIT 1");
+      "SELECT id FROM runs WHERE walked = 1 AND id < ?1 ORDER BY id DESC LIMIT 1",
+      StatementResult::kRows);
   if (!newest) return newest.failure();
   (*newest)->Bind(1, before.value_or(std::numeric_limits<std::int64_t>::max()));
   return OneRow<std::int64_t>(**newest, [](const StoreStatement& row) { return row.Int(0); });
@@ -149,7 +152,8 @@ Status ForEachStoredPage(HarvestStore& store, std::int64_t run,
       "SELECT p.position, p.page, p.read_ms, p.http_status, p.failure, p.tries, "
       "p.further_pages, d.domain, p.keywords FROM pages p JOIN run_domains d "
       "ON d.run = p.run AND d.position = p.position WHERE p.run = ?1 "
-      "AND p.position BETWEEN ?2 AND ?3 ORDER BY p.position, p.page");
+      "AND p.position BETWEEN ?2 AND ?3 ORDER BY p.position, p.page",
+      StatementResult::kRows);
   if (!pages) return pages.failure();
   (*pages)
       ->Bind(1, run)
@@ -177,7 +181,8 @@ Result<std::vector<DomainHarvest>> RunHarvests(HarvestStore& store, std::int64_t
 
 Result<std::optional<DomainHarvest>> NewestHarvest(HarvestStore& store, const Text& domain) {
   Result<std::unique_ptr<StoreStatement>> places = store.db().Prepare(
-      "SELECT run, position FROM run_domains WHERE domain = ?1 ORDER BY run DESC, position");
+      "SELECT run, position FROM run_domains WHERE domain = ?1 ORDER BY run DESC, position",
+      StatementResult::kRows);
   if (!places) return places.failure();
   (*places)->BindBlob(1, domain);
   std::vector<std::pair<std::int64_t, std::int64_t>> found;

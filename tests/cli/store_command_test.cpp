@@ -377,7 +377,7 @@ TEST_F(StoreCommandTest, AFullDiskKeepsTheStoreWholeAndTheRunResumes) {
         HarvestStore::Open(db, HarvestStore::Access::kReadOnly);
     ASSERT_TRUE(store) << store.reason();
     Result<std::unique_ptr<StoreStatement>> check =
-        (*store)->db().Prepare("PRAGMA integrity_check");
+        (*store)->db().Prepare("PRAGMA integrity_check", StatementResult::kRows);
     ASSERT_TRUE(check);
     ASSERT_TRUE((*check)->Step());
     EXPECT_EQ((*check)->Bytes(0), "ok");

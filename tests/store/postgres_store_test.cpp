@@ -352,7 +352,8 @@ TEST_F(PostgresStoreTest, WritesSentAheadCommitWholeOrFailTheCommit) {
     ASSERT_TRUE((*db)->Exec("CREATE TABLE t (k INTEGER PRIMARY KEY)")) << row.name;
     Result<WriteTransaction> transaction = WriteTransaction::Begin(**db);
     ASSERT_TRUE(transaction) << row.name;
-    Result<std::unique_ptr<StoreStatement>> insert = (*db)->Prepare("INSERT INTO t VALUES (?1)");
+    Result<std::unique_ptr<StoreStatement>> insert =
+        (*db)->Prepare("INSERT INTO t VALUES (?1)", StatementResult::kNoRows);
     ASSERT_TRUE(insert) << row.name;
     for (const int key : row.keys) {
       (*insert)->Bind(1, key);
@@ -374,6 +375,27 @@ TEST_F(PostgresStoreTest, WritesSentAheadCommitWholeOrFailTheCommit) {
       EXPECT_EQ(*count, static_cast<std::int64_t>(row.keys.size())) << row.name;
     }
   }
+}
+
+// The caller says what a statement gives, however its SQL is written: a
+// write whose "returning" is in lower case gives its row in a transaction.
+TEST_F(PostgresStoreTest, AWriteThatGivesRowsIsReadInATransaction) {
+  Result<std::unique_ptr<PostgresDb>> db =
+      PostgresDb::Connect(TestPostgresServer().Uri(NewTestDatabase()));
+  ASSERT_TRUE(db) << db.reason();
+  ASSERT_TRUE((*db)->Exec("CREATE TABLE t (k INTEGER PRIMARY KEY)"));
+  Result<WriteTransaction> transaction = WriteTransaction::Begin(**db);
+  ASSERT_TRUE(transaction);
+  Result<std::unique_ptr<StoreStatement>> insert =
+      (*db)->Prepare("INSERT INTO t VALUES (?1) returning k * 2", StatementResult::kRows);
+  ASSERT_TRUE(insert);
+  (*insert)->Bind(1, 21);
+  const Result<bool> row = (*insert)->Step();
+  ASSERT_TRUE(row) << row.reason();
+  ASSERT_TRUE(*row);
+  EXPECT_EQ((*insert)->Int(0), 42);
+  (*insert)->Reset();
+  EXPECT_TRUE(transaction->Commit());
 }
 
 TEST(PostgresParameters, QuestionMarksBecomeNumberedParameters) {

@@ -64,7 +64,8 @@ TEST_F(StoreTest, MadeFromNothingOrFromEveryEarlierSchema) {
       ASSERT_TRUE(store) << store.reason();
       EXPECT_EQ(Pragma(**store, "user_version"), kStoreSchemaVersion);
       EXPECT_EQ(Pragma(**store, "application_id"), kStoreApplicationId);
-      Result<std::unique_ptr<StoreStatement>> mode = (*store)->db().Prepare("PRAGMA journal_mode");
+      Result<std::unique_ptr<StoreStatement>> mode =
+          (*store)->db().Prepare("PRAGMA journal_mode", StatementResult::kRows);
       ASSERT_TRUE(mode);
       ASSERT_TRUE((*mode)->Step());
       EXPECT_EQ((*mode)->Bytes(0), "wal");
