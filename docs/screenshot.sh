@@ -18,9 +18,16 @@ caption='Ruziduz网站关键词提取工具'
 work=$(mktemp -d)
 xvfb_pid=""
 app_pid=""
+# wait gives a killed program's signal as its status, which set -e would take
+# as a failure and stop on, leaving the X server running for the next picture.
+stop() {
+  [[ -n $1 ]] || return 0
+  kill "$1" 2>/dev/null || true
+  wait "$1" 2>/dev/null || true
+}
 cleanup() {
-  [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
-  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  stop "$app_pid"
+  stop "$xvfb_pid"
   rm -rf "$work"
 }
 trap cleanup EXIT
