@@ -2,6 +2,10 @@
 // the outer size, each control's kind, form name, place, size and starting
 // text, the tab order, and the looks of the status line and the export
 // button. Host-internal: the backends read it, the program never does.
+//
+// Every size here is in pixels at kFormDpi dots per inch, a desktop's scaling
+// of 100%. On a denser screen the form is drawn larger: Qt scales it itself,
+// the Win32 backend multiplies it out (host/win32/form_scale.h).
 #ifndef RUZIDUZ_HOST_MAIN_FORM_LAYOUT_H_
 #define RUZIDUZ_HOST_MAIN_FORM_LAYOUT_H_
 
@@ -10,6 +14,9 @@
 #include "host/host.h"
 
 inline constexpr char kMainWindowCaption[] = "Ruziduz网站关键词提取工具";
+
+// The dots per inch the form's pixels are given at.
+inline constexpr int kFormDpi = 96;
 
 // The window's outer size, title bar and frame included; the client area is
 // what the frame leaves.

@@ -1,6 +1,6 @@
-// The main window's keys: Esc, Enter and Tab, taken from the message queue
-// before dispatch, since a plain window has no dialog manager to give them
-// their meaning.
+// The main window's keys: Esc, Enter, Tab and Ctrl+A, taken from the message
+// queue before dispatch, since a plain window has no dialog manager to give
+// them their meaning and a multi-line edit control knows no Ctrl+A.
 #include "host/win32/main_form.h"
 
 namespace {
@@ -25,6 +25,16 @@ void ClickExtractButton() {
                reinterpret_cast<LPARAM>(button));
 }
 
+// Ctrl+A in an edit box selects the box's whole text. Ctrl with Alt is
+// AltGr, which types a character of its own on some keyboard layouts: that
+// is left to the box, as is A without Ctrl.
+bool SelectAllInEditBox() {
+  HWND focus = GetFocus();
+  if (GetKeyState(VK_CONTROL) >= 0 || GetKeyState(VK_MENU) < 0 || !IsEditBox(focus)) return false;
+  SendMessageW(focus, EM_SETSEL, 0, -1);
+  return true;
+}
+
 }  // namespace
 
 // In an edit box Enter is left to the box, which inserts a line break.
@@ -43,6 +53,8 @@ bool HandleFormKey(const MSG& message) {
       if (HWND next = NextTabStop(GetFocus(), backwards)) SetFocus(next);
       return true;
     }
+    case 'A':
+      return SelectAllInEditBox();
     default:
       return false;
   }

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "host/main_form_layout.h"
+#include "host/win32/form_fonts.h"
+#include "host/win32/form_scale.h"
 #include "host/win32/wide_text.h"
 
 namespace {
@@ -20,6 +22,8 @@ constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINI
 
 HWND gMainForm = nullptr;
 std::array<HWND, kControlCount> gControls{};
+// The fonts the controls hold, made for the window's dots per inch.
+FormFonts gFonts;
 std::vector<EventBinding> gBindings;
 // The control that had the focus when the window was last deactivated (a
 // message box or the save dialog opened), given it back on activation.
@@ -36,15 +40,6 @@ const ControlForm* FormOf(HWND window) {
 // A child window's identifier is its Control's value, which is never 0 (the
 // main window's).
 int ControlId(Control control) { return static_cast<int>(control); }
-
-// For 按钮2 and 标签3 a 12-pixel, normal-weight font of the GB2312 character set in the
-// face the system chooses for that set.
-HFONT SmallChineseFont() {
-  static const HFONT font = CreateFontW(-kSmallFontPixels, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                                        GB2312_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                                        DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"");
-  return font;
-}
 
 // Buttons centre their caption both ways; 按钮1 is drawn as the default
 // button (the Enter rule itself is HandleFormKey's). Labels show their text
@@ -82,41 +77,57 @@ const wchar_t* ControlClass(ControlKind kind) {
   return L"STATIC";
 }
 
-// The system's default GUI font in its face and size, asking for the GB2312
-// character set, since every text the window shows is Chinese: a Chinese
-// system gives its own GUI font unchanged, and elsewhere (Wine with the UTF-8
-// code page, where the stock font shows Chinese as boxes) the font mapper
-// takes a face of that set. The stock font when the request fails.
-HFONT GuiFont() {
-  static const HFONT font = [] {
-    const auto stock = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-    LOGFONTW description{};
-    if (GetObjectW(stock, sizeof description, &description) != sizeof description) return stock;
-    description.lfCharSet = GB2312_CHARSET;
-    HFONT chinese = CreateFontIndirectW(&description);
-    return chinese ? chinese : stock;
-  }();
-  return font;
+bool UsesSmallFont(Control control) {
+  return control == Control::ExportButton || control == Control::StatusLine;
 }
 
+// The place's edges scaled, rather than its width and height, so that
+// controls that meet at 96 dots per inch still meet when rounded.
+RECT ScaledPlace(const ControlPlace& place, int dpi) {
+  return {ScaledPixels(place.left, dpi), ScaledPixels(place.top, dpi),
+          ScaledPixels(place.left + place.width, dpi), ScaledPixels(place.top + place.height, dpi)};
+}
+
+// Puts every control at its place and gives it its font, both for dpi; the
+// fonts made for the previous dots per inch go once no control holds them.
+void LayOutForDpi(int dpi) {
+  FormFonts fonts = MakeFormFonts(dpi);
+  SendMessageW(gMainForm, WM_SETFONT, reinterpret_cast<WPARAM>(fonts.gui), FALSE);
+  for (const ControlForm& form : kMainFormControls) {
+    HWND control = gControls[static_cast<std::size_t>(form.control)];
+    const RECT place = ScaledPlace(form.place, dpi);
+    SetWindowPos(control, nullptr, place.left, place.top, place.right - place.left,
+                 place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    HFONT font = UsesSmallFont(form.control) ? fonts.small : fonts.gui;
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  }
+  DeleteFormFonts(gFonts);
+  gFonts = fonts;
+}
+
+// Creates the controls with no size; LayOutForDpi places them.
 bool CreateControls(HWND window) {
-  const auto guiFont = reinterpret_cast<WPARAM>(GuiFont());
   for (const ControlForm& form : kMainFormControls) {
     const DWORD exStyle = form.kind == ControlKind::EditBox ? WS_EX_CLIENTEDGE : 0;
     HWND control = CreateWindowExW(
-        exStyle, ControlClass(form.kind), WideFromUtf8(form.text).c_str(), ControlStyle(form),
-        form.place.left, form.place.top, form.place.width, form.place.height, window,
-        reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlId(form.control))),
+        exStyle, ControlClass(form.kind), WideFromUtf8(form.text).c_str(), ControlStyle(form), 0, 0,
+        0, 0, window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlId(form.control))),
         GetModuleHandleW(nullptr), nullptr);
     if (!control) return false;
     gControls[static_cast<std::size_t>(form.control)] = control;
-    const bool small = form.control == Control::ExportButton || form.control == Control::StatusLine;
-    const auto font = small ? reinterpret_cast<WPARAM>(SmallChineseFont()) : guiFont;
-    SendMessageW(control, WM_SETFONT, font, FALSE);
     // 0 lifts the edit control's default limit of 30,000 characters.
     if (form.kind == ControlKind::EditBox) SendMessageW(control, EM_SETLIMITTEXT, 0, 0);
   }
   return true;
+}
+
+// A window moved to a screen of another density, or one whose scaling the
+// user changed, is told so with the outer rectangle the system suggests for
+// it there; the form follows with its places and fonts.
+void FollowDpiChange(HWND window, WPARAM wParam, const RECT& suggested) {
+  SetWindowPos(window, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  LayOutForDpi(HIWORD(wParam));
 }
 
 // Labels draw on the window's button-face background, 标签3 in red and the
@@ -164,6 +175,9 @@ LRESULT CALLBACK MainFormProcedure(HWND window, UINT message, WPARAM wParam, LPA
     case WM_ACTIVATE:
       KeepFocusAcrossActivation(window, wParam);
       return 0;
+    case WM_DPICHANGED:
+      FollowDpiChange(window, wParam, *reinterpret_cast<const RECT*>(lParam));
+      return 0;
     // Closing in any way (close box, system menu, Alt+F4, Esc) comes here;
     // the about-to-be-destroyed handler normally ends the process before
     // returning.
@@ -198,26 +212,34 @@ bool RegisterMainFormClass() {
 
 HWND CreateMainForm(std::span<const EventBinding> bindings) {
   gBindings.assign(bindings.begin(), bindings.end());
-  // The form gives the outer size, frame and title bar included.
+  // The window's dots per inch are known once it exists, on its screen: it
+  // is made at the form's size and then sized for them. The form gives the
+  // outer size, frame and title bar included.
   HWND window = CreateWindowExW(0, kClassName, WideFromUtf8(kMainWindowCaption).c_str(),
                                 kWindowStyle, CW_USEDEFAULT, CW_USEDEFAULT, kOuterWidth,
                                 kOuterHeight, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
   if (!window) return nullptr;
-  SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(GuiFont()), FALSE);
   gMainForm = window;
   if (!CreateControls(window)) {
     DestroyWindow(window);
     gMainForm = nullptr;
     return nullptr;
   }
+  const int dpi = WindowDpi(window);
+  SetWindowPos(window, nullptr, 0, 0, ScaledPixels(kOuterWidth, dpi),
+               ScaledPixels(kOuterHeight, dpi), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  LayOutForDpi(dpi);
   return window;
 }
 
 void ShowMainForm() {
   RECT workArea{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &workArea, 0);
-  const int left = workArea.left + (workArea.right - workArea.left - kOuterWidth) / 2;
-  const int top = workArea.top + (workArea.bottom - workArea.top - kOuterHeight) / 2;
+  RECT outer{};
+  GetWindowRect(gMainForm, &outer);
+  const int left =
+      workArea.left + (workArea.right - workArea.left - (outer.right - outer.left)) / 2;
+  const int top = workArea.top + (workArea.bottom - workArea.top - (outer.bottom - outer.top)) / 2;
   SetWindowPos(gMainForm, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   ShowWindow(gMainForm, SW_SHOWNORMAL);
   SetForegroundWindow(gMainForm);

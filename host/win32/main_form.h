@@ -43,8 +43,9 @@ void RaiseEvent(Control source, HostEvent event);
 
 // The form's keys, taken before a key message is dispatched: Esc closes the
 // window whatever has the focus; Enter outside the edit boxes clicks 按钮1
-// while it is enabled; Tab and Shift+Tab move the focus along the tab order.
-// True when the message was one of them and is handled.
+// while it is enabled; Tab and Shift+Tab move the focus along the tab order;
+// Ctrl+A in an edit box selects all of its text. True when the message was
+// one of them and is handled.
 bool HandleFormKey(const MSG& message);
 
 #endif  // RUZIDUZ_HOST_WIN32_MAIN_FORM_H_

@@ -4,9 +4,10 @@
 # domains typed into 编辑框1, "全自动提取 =>" pressed, "提取完毕！" awaited; the
 # keyword list exported through the save dialog; exported again to a name
 # that becomes an existing file once ".txt" is added, which must ask first:
-# Enter (No) keeps the file, Yes replaces it; Esc pressed, which must end the
-# program with exit code 0. Both windows' exports of the same run must hold
-# the same bytes.
+# Enter (No) keeps the file, Yes replaces it; Ctrl+A and Ctrl+C in each box,
+# which must copy all its text (the domains typed, the keyword list
+# exported); Esc pressed, which must end the program with exit code 0. Both
+# windows' exports of the same run must hold the same bytes.
 # Usage: window_test.sh RUZIDUZ_EXE LINUX_BIN WINE_RUN WINEPREFIX
 set -euo pipefail
 windows_exe=$1 linux_bin=$2 wine_run=$3
@@ -41,6 +42,7 @@ failed_pictures=1
 # Where the controls are, from the client area's corner (the form's places).
 click() { xdotool mousemove --window "$1" "$2" "$3" click 1; }
 domain_box() { click "$1" 100 300; }
+keyword_box() { click "$1" 400 300; }
 extract_button() { click "$1" 240 80; }
 export_button() { click "$1" 236 170; }
 
@@ -56,6 +58,17 @@ exit_code_of() {
   fi
   EXIT_CODE=0
   wait "$pid" || EXIT_CODE=$?
+}
+
+# Waits for up to 10 s for the clipboard to hold text (line breaks as LF).
+expect_clipboard() {
+  local label=$1 text=$2 held="" deadline=$((SECONDS + 10))
+  while ((SECONDS < deadline)); do
+    held=$(xclip -out -selection clipboard 2>/dev/null | tr -d '\r') || true
+    [[ $held == "$text" ]] && return 0
+    sleep 0.1
+  done
+  fail "$label: the clipboard holds \"${held:0:100}\", not all the box's text"
 }
 
 # Dismisses the message box titled exactly title, which must show.
@@ -119,6 +132,8 @@ drive_window() {
     [[ $domain == "${domains[0]}" ]] || xdotool key Return
     xdotool type --delay 20 "$domain"
   done
+  xdotool key ctrl+a ctrl+c
+  expect_clipboard "$label: Ctrl+A, Ctrl+C in 编辑框1" "$(printf '%s\n' "${domains[@]}")"
   extract_button "$main"
   answer_box "$label" 提示 180 || return 0
   export_button "$main"
@@ -143,6 +158,11 @@ drive_window() {
   answer_box "$label" 提示： 60 || return 0
   cmp -s "$label.txt" "$label-again.txt" || fail "$label: Yes did not replace the file"
   xdotool windowfocus --sync "$main"
+  # Last, as the pointer stays over the box, where it would pick from the
+  # save dialog's completion list.
+  keyword_box "$main"
+  xdotool key ctrl+a ctrl+c
+  expect_clipboard "$label: Ctrl+A, Ctrl+C in 编辑框2" "$(iconv -f GBK -t UTF-8 "$label.txt" | tr -d '\r')"
   xdotool key Escape
   exit_code_of "$pid"
   [[ $EXIT_CODE == 0 ]] || fail "$label: after Esc the program's exit code is \"$EXIT_CODE\", not 0"

@@ -3,15 +3,15 @@
 # Chinese face, and waiting for windows by name. Needs xvfb, xdotool and
 # packaging/windows/wine-run.sh.
 
-# Starts Xvfb on a free display, exports DISPLAY and leaves its pid in
-# XVFB_PID. The caller stops it.
+# Starts Xvfb on a free display with a screen of SIZE (default 1024x768),
+# exports DISPLAY and leaves its pid in XVFB_PID. The caller stops it.
 start_xvfb() {
-  local fifo=$1/xvfb.fifo display
+  local fifo=$1/xvfb.fifo size=${2:-1024x768} display
   mkfifo "$fifo"
   # -noreset: an X server resets when its last client leaves, and refuses
   # connections while it does; the probe below is such a client, and a
   # program started just after it could find the server closed.
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$fifo" 2>"$1/xvfb.log" &
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$fifo" 2>"$1/xvfb.log" &
   XVFB_PID=$!
   read -r display <"$fifo"
   rm -f "$fifo"
@@ -33,6 +33,14 @@ link_chinese_fonts() {
       /v "$face" /t REG_MULTI_SZ /d 'wqy-microhei.ttc,WenQuanYi Micro Hei' /f >/dev/null 2>&1
   done
   touch "$prefix/.ruziduz-fontlink"
+}
+
+# Sets the dots per inch of the screen of the prefix RUZIDUZ_WINEPREFIX, which
+# programs started from then on find.
+set_screen_dpi() {
+  local wine_run=$1 dpi=$2
+  "$wine_run" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f \
+    >/dev/null 2>&1
 }
 
 # Prints the first mapped window whose name matches the regular expression,
