@@ -135,6 +135,8 @@ class WindowFetchTest : public QObject {
     QVERIFY(ProxyListUnusable());
 
     WriteText(Control::DomainBox, "short-1.test");
+    // The box keeps what earlier runs showed: nothing may be added to it.
+    const Text shownBefore = ReadText(Control::KeywordBox);
     QString message;
     ModalScript script({[&message](QWidget* modal) {
       message = TranscriptEntry(modal);
@@ -146,7 +148,7 @@ class WindowFetchTest : public QObject {
                  message.contains("none.txt: cannot be opened") && message.endsWith("|error"),
              qPrintable(message));
     QCOMPARE(WindowControl<QLabel>("标签3")->text(), QString::fromUtf8("代理列表有误，不能提取"));
-    QCOMPARE(ReadText(Control::KeywordBox), Text());
+    QCOMPARE(ReadText(Control::KeywordBox), shownBefore);
     QVERIFY(WindowControl("按钮1")->isEnabled());
     QVERIFY(service.Requests().empty());
     // A list mended and read again lets the run go.
