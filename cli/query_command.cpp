@@ -135,6 +135,23 @@ std::string UtcTime(std::int64_t ms) {
   return text;
 }
 
+Result<RunSummary> ChosenRun(HarvestStore& store, std::optional<std::int64_t> named,
+                             const char* option) {
+  if (!named) {
+    Result<std::optional<std::int64_t>> newest = NewestWalkedRun(store, std::nullopt);
+    if (!newest) return newest.failure();
+    if (!*newest) {
+      return Fail("no run that ran to its end in " + store.path() + " (name one with " + option +
+                  ")");
+    }
+    named = *newest;
+  }
+  Result<std::optional<RunSummary>> run = FindRun(store, *named);
+  if (!run) return run.failure();
+  if (!*run) return Fail("no run " + std::to_string(*named) + " in " + store.path());
+  return std::move(**run);
+}
+
 Result<Text> DomainArgument(const std::string& arg) {
   const Result<std::vector<Text>> list = ParseDomainList(arg);
   if (!list || list->size() != 1 || arg.find_first_of("\r\n") != arg.npos) {
