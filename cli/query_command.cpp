@@ -9,6 +9,7 @@
 #include "cli/keyword_output.h"
 #include "cli/platform.h"
 #include "cli/terminal_output.h"
+#include "files/replacement_file.h"
 #include "harvest/service_settings.h"
 #include "text/held_converters.h"
 #include "text/message_text.h"
@@ -18,10 +19,7 @@ namespace {
 // Standard output, or a file put in place whole once everything is written.
 Result<Delivery> WriteOutput(const std::optional<std::string>& path, const std::string& bytes) {
   if (!path) return WriteStandardOutput(bytes);
-  ReplacementFile file;
-  if (Status created = file.Create(*path); !created) return created.failure();
-  if (Status written = file.Write(bytes); !written) return written.failure();
-  if (Status committed = file.Commit(); !committed) return committed.failure();
+  if (Status replaced = ReplaceFileWith(*path, bytes); !replaced) return replaced.failure();
   return Delivery::kWritten;
 }
 
