@@ -59,9 +59,9 @@ void ExportKeywords() {
 
   // The box's text goes out byte for byte: GBK with CR LF line ends as
   // ReadText gives it, and characters beyond GBK that the user typed in their
-  // GB18030 form. WriteBytesToFile replaces the file through a temporary in
-  // the same folder, so a failed write leaves an earlier file as it was.
-  // A failure says why on a second line: the file and the system's reason.
+  // GB18030 form. WriteBytesToFile replaces the file whole, so a failed
+  // write leaves an earlier file as it was. A failure says why on a second
+  // line: what could not be done to which file, and the system's reason.
   Text failure;
   if (WriteBytesToFile(path, TextToBytes(ReadText(Control::KeywordBox)), &failure)) {
     ShowMessage(kExported, MessageFlags::Ok, kTitle);

@@ -52,11 +52,15 @@ int RunBatchCommand(const std::vector<std::string>& args) {
   // First of all, so that even a read of standard input can be interrupted
   // cleanly.
   InstallInterruptHandlers();
-  if (!args.empty()) {
+  // Options may come before the subcommand's name, as with many tools: the
+  // subcommand takes them as its own, and refuses those it has not.
+  const std::size_t name = LeadingOptions(args);
+  if (name < args.size()) {
     for (const Command& command : Commands()) {
-      if (args.front() == command.name) {
-        return command.run(std::vector<std::string>(args.begin() + 1, args.end()));
-      }
+      if (args[name] != command.name) continue;
+      std::vector<std::string> own(args.begin(), args.begin() + name);
+      own.insert(own.end(), args.begin() + name + 1, args.end());
+      return command.run(own);
     }
   }
   // The bare form is the harvest.

@@ -17,6 +17,7 @@
 #include "cli/shared_harvest.h"
 #include "cli/terminal_output.h"
 #include "cli/web_request_pool.h"
+#include "files/replacement_file.h"
 #include "store/shared_run.h"
 #include "store/store_queries.h"
 #include "text/message_text.h"

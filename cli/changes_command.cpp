@@ -73,33 +73,27 @@ Result<std::string> Changes(HarvestStore& store, const CliOptions& options) {
     if (!domain) return domain.failure();
     domains.push_back(*domain);
   }
-  for (const std::optional<std::int64_t>& id : {options.from, options.to}) {
-    if (!id) continue;
-    Result<std::optional<RunSummary>> run = FindRun(store, *id);
-    if (!run) return run.failure();
-    if (!*run) return Fail("no run " + std::to_string(*id) + " in " + store.path());
+  if (options.from) {
+    if (Result<RunSummary> from = ChosenRun(store, options.from, "--from"); !from) {
+      return from.failure();
+    }
   }
-  std::optional<std::int64_t> to = options.to;
-  if (!to) {
-    Result<std::optional<std::int64_t>> newest = NewestWalkedRun(store, std::nullopt);
-    if (!newest) return newest.failure();
-    if (!*newest)
-      return Fail("no run that ran to its end in " + store.path() + " (name one with --to)");
-    to = *newest;
-  }
+  const Result<RunSummary> toRun = ChosenRun(store, options.to, "--to");
+  if (!toRun) return toRun.failure();
+  const std::int64_t to = toRun->id;
   std::optional<std::string> missing;
   Result<std::vector<DomainChanges>> changes =
-      ChangesBetween(store, options.from, *to, domains, [&missing](const Text& domain) {
+      ChangesBetween(store, options.from, to, domains, [&missing](const Text& domain) {
         if (!missing) missing = DomainForMessage(domain);
       });
   if (!changes) return changes.failure();
   if (missing) {
-    return Fail(*missing + ": no whole harvest in run " + std::to_string(*to) +
+    return Fail(*missing + ": no whole harvest in run " + std::to_string(to) +
                 (options.from ? " and run " + std::to_string(*options.from)
                               : " and a run before it that ran to its end"));
   }
   if (IsTerminal(StandardStream::kError)) {
-    Result<std::string> note = ComparedNote(store, options.from, *to, domains, *changes);
+    Result<std::string> note = ComparedNote(store, options.from, to, domains, *changes);
     if (!note) return note.failure();
     WriteMessage(*note);
   }

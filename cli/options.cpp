@@ -6,12 +6,12 @@
 
 #include "cli/platform.h"
 #include "harvest/fetch_policy.h"
+#include "harvest/request_policy.h"
 #include "text/decimal.h"
 #include "text/message_text.h"
 
 namespace {
 
-constexpr int kMaxTimeoutSeconds = 86400;
 // The help's layout: names in the first 22 columns, help lines to column 78.
 constexpr std::size_t kHelpIndent = 22;
 constexpr std::size_t kHelpWidth = 78;
@@ -33,13 +33,6 @@ struct OptionRow {
   std::vector<std::string_view> excludes;
   Apply apply;
 };
-
-// A number from min to max, digits only.
-std::optional<int> NumberIn(const std::string& text, int min, int max) {
-  const std::optional<std::int64_t> value = DecimalDigits(text, 9);
-  if (!value || *value < min || *value > max) return std::nullopt;
-  return static_cast<int>(*value);
-}
 
 Apply Flag(bool CliOptions::*field) {
   return [field](CliOptions& o, const std::string&) -> Status {
@@ -164,10 +157,8 @@ const std::vector<OptionRow>& Table() {
        "Network",
        {},
        [](CliOptions& o, const std::string& v) -> Status {
-         const std::optional<int> jobs = NumberIn(v, 1, kMaxJobs);
-         if (!jobs) {
-           return Fail(Quoted(v) + " is not a number from 1 to " + std::to_string(kMaxJobs));
-         }
+         const Result<int> jobs = NumberFromTo(v, 1, kMaxJobs);
+         if (!jobs) return jobs.failure();
          o.jobs = *jobs;
          return {};
        }},
@@ -179,11 +170,8 @@ const std::vector<OptionRow>& Table() {
        "Network",
        {},
        [](CliOptions& o, const std::string& v) -> Status {
-         const std::optional<int> seconds = NumberIn(v, 1, kMaxTimeoutSeconds);
-         if (!seconds) {
-           return Fail(Quoted(v) + " is not a number of seconds from 1 to " +
-                       std::to_string(kMaxTimeoutSeconds));
-         }
+         const Result<int> seconds = NumberFromTo(v, 1, kMaxTimeoutSeconds, "seconds");
+         if (!seconds) return seconds.failure();
          o.timeoutSeconds = *seconds;
          return {};
        }},
@@ -348,6 +336,39 @@ const OptionRow* FindShort(const OptionRows& rows, char name) {
   return nullptr;
 }
 
+const OptionRow* AnyLong(std::string_view name) {
+  for (const OptionRow& row : Table()) {
+    if (name == row.longName) return &row;
+  }
+  return nullptr;
+}
+
+const OptionRow* AnyShort(char name) {
+  for (const OptionRow& row : Table()) {
+    if (row.shortName != 0 && name == row.shortName) return &row;
+  }
+  return nullptr;
+}
+
+// How many arguments the option at args[at] takes up, its value included;
+// 0 when it is none of the table's.
+std::size_t OptionLength(const std::vector<std::string>& args, std::size_t at) {
+  const std::string& arg = args[at];
+  if (arg.starts_with("--")) {
+    const std::size_t equals = arg.find('=');
+    const OptionRow* row = AnyLong(std::string_view(arg).substr(2, equals - 2));
+    if (!row) return 0;
+    return row->argument.empty() || equals != std::string::npos ? 1 : 2;
+  }
+  if (arg.size() < 2 || arg[0] != '-') return 0;
+  for (std::size_t i = 1; i < arg.size(); ++i) {
+    const OptionRow* row = AnyShort(arg[i]);
+    if (!row) return 0;
+    if (!row->argument.empty()) return i + 1 < arg.size() ? 1 : 2;
+  }
+  return 1;
+}
+
 // Walks the arguments, keeping the index of the next unread one.
 class Parser {
  public:
@@ -505,6 +526,16 @@ const OptionRows& HarvestOptionRows() {
 const OptionRows& QueryOptionRows() {
   static const OptionRows rows = {"db", "output", "utf8", "tsv", "xlsx", "verbose", "help"};
   return rows;
+}
+
+std::size_t LeadingOptions(const std::vector<std::string>& args) {
+  std::size_t at = 0;
+  while (at < args.size() && args[at] != "--") {
+    const std::size_t length = OptionLength(args, at);
+    if (length == 0 || at + length > args.size()) break;
+    at += length;
+  }
+  return at;
 }
 
 Result<CliOptions> ParseCommandLine(const std::vector<std::string>& args, const OptionRows& rows) {

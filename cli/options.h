@@ -88,6 +88,12 @@ Result<CliOptions> ParseCommandLine(const std::vector<std::string>& args, const 
 // one argument, the DOMAINS_FILE (not empty), as input.
 Result<CliOptions> ParseOptions(const std::vector<std::string>& args);
 
+// How many of the first arguments are options of any subcommand, with their
+// values ("-q", "--db FILE", "-j8", "--db=FILE"): a subcommand named after
+// them takes them as its own (`ruziduz-cli -q join 12`). Stops at the first
+// argument that is no known option, at "-" and at "--".
+std::size_t LeadingOptions(const std::vector<std::string>& args);
+
 // A run id as the user writes it: decimal digits, 1 or more; none otherwise.
 std::optional<std::int64_t> ParseRunId(std::string_view text);
 

@@ -1,7 +1,7 @@
 // The operating-system services the batch command uses, all behind this
 // header: signals, terminals and their encoding, the user's language, the
-// standard streams and replacing a file. platform_posix.cpp serves Linux,
-// platform_win.cpp Windows.
+// standard streams (files are replaced through files/replacement_file.h).
+// platform_posix.cpp serves Linux, platform_win.cpp Windows.
 //
 // Functions that can fail say why in their failure: what was being done and
 // the system's reason ("cannot write out.txt: No space left on device").
@@ -74,38 +74,5 @@ enum class Delivery { kWritten, kReaderGone };
 Result<Delivery> WriteStandardOutput(std::string_view bytes);
 // Best effort: a failure to write a message has nowhere to go.
 void WriteStandardError(std::string_view bytes);
-
-// A file that replaces the file at path only when committed: the bytes go to
-// a temporary file beside it (".NAME.ruziduz-XXXXXX" in the same folder, so
-// the rename stays on one file system), which Commit flushes to the disk and
-// renames over path. Until then path is untouched; without a Commit, or when
-// the Commit fails, the temporary file is removed. On Linux the new file gets
-// the old file's permissions, or those a new file gets from the umask; on
-// Windows it gets the folder's, as any new file there does.
-//
-// A path that names something other than a regular file (/dev/null,
-// /dev/stdout, a named pipe, NUL) is not replaced, which would put a file in
-// place of the device: the bytes are written into it directly.
-class ReplacementFile {
- public:
-  // Creates the temporary file; fails when path is a folder or its folder
-  // does not take a new file.
-  Status Create(const std::string& path);
-  Status Write(std::string_view bytes);
-  Status Commit();
-  ~ReplacementFile();
-
-  // Where the bytes go until Commit: the temporary file, or path itself
-  // when it is written directly.
-  const std::string& temporaryPath() const { return direct_ ? path_ : temporaryPath_; }
-
- private:
-  void Discard();
-
-  std::string path_;
-  std::string temporaryPath_;
-  int handle_ = -1;
-  bool direct_ = false;  // path is a device or pipe, written in place
-};
 
 #endif  // RUZIDUZ_CLI_PLATFORM_H_

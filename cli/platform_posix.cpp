@@ -1,16 +1,14 @@
 // POSIX: sigaction, isatty, the locale's codeset and language, read/write on
-// descriptors, mkstemp, fsync and rename.
+// descriptors.
 #include <fcntl.h>
 #include <langinfo.h>
 #include <locale.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <utility>
 
 #include "cli/command_words.h"
 #include "cli/platform.h"
@@ -53,21 +51,6 @@ bool ReadAll(int fd, std::string* bytes) {
     }
     bytes->append(buffer, static_cast<std::size_t>(n));
   }
-}
-
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-// The permissions open() would give a new file: 0666 less the umask, which
-// can only be read by setting it. Called before any other thread exists.
-mode_t NewFileMode() {
-  const mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
 }
 
 }  // namespace
@@ -152,76 +135,3 @@ Result<Delivery> WriteStandardOutput(std::string_view bytes) {
 }
 
 void WriteStandardError(std::string_view bytes) { WriteAll(STDERR_FILENO, bytes); }
-
-Status ReplacementFile::Create(const std::string& path) {
-  path_ = path;
-  const std::string folder = FolderOf(path);
-  const std::string name = path.substr(path.rfind('/') + 1);
-  struct stat existing {};
-  const bool exists = stat(path.c_str(), &existing) == 0;
-  if (exists && S_ISDIR(existing.st_mode)) return Fail("cannot write " + path + ": it is a folder");
-  if (exists && !S_ISREG(existing.st_mode)) {
-    handle_ = open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    if (handle_ < 0) return SystemFailure("cannot write " + path);
-    direct_ = true;
-    return {};
-  }
-  std::string pattern = (folder == "/" ? "" : folder) + "/." + name + ".ruziduz-XXXXXX";
-  handle_ = mkostemp(pattern.data(), O_CLOEXEC);
-  if (handle_ < 0) return SystemFailure("cannot create a file in " + folder);
-  temporaryPath_ = pattern;
-  // mkstemp makes the file 0600; the result should look like any file the
-  // user writes there, or keep the permissions of the file it replaces.
-  const mode_t mode = exists ? existing.st_mode & 07777 : NewFileMode();
-  if (fchmod(handle_, mode) != 0) {
-    Failure failure = SystemFailure("cannot set the permissions of " + temporaryPath_);
-    Discard();
-    return failure;
-  }
-  return {};
-}
-
-Status ReplacementFile::Write(std::string_view bytes) {
-  if (WriteAll(handle_, bytes)) return {};
-  return SystemFailure("cannot write " + path_);
-}
-
-Status ReplacementFile::Commit() {
-  if (direct_) {
-    const int fd = std::exchange(handle_, -1);
-    if (close(fd) != 0) return SystemFailure("cannot write " + path_);
-    return {};
-  }
-  // The data must be on the disk before the rename makes it the file, or a
-  // crash could leave an empty file under the old name.
-  if (fsync(handle_) != 0) {
-    Failure failure = SystemFailure("cannot write " + path_);
-    Discard();
-    return failure;
-  }
-  const int fd = handle_;
-  handle_ = -1;
-  if (close(fd) != 0 || rename(temporaryPath_.c_str(), path_.c_str()) != 0) {
-    Failure failure = SystemFailure("cannot replace " + path_);
-    Discard();
-    return failure;
-  }
-  temporaryPath_.clear();
-  // The rename itself lives in the folder; failing to flush it leaves the
-  // new file in place, so it is not an error.
-  const int folder = open(FolderOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder >= 0) {
-    fsync(folder);
-    close(folder);
-  }
-  return {};
-}
-
-ReplacementFile::~ReplacementFile() { Discard(); }
-
-void ReplacementFile::Discard() {
-  if (handle_ >= 0) close(handle_);
-  handle_ = -1;
-  if (!temporaryPath_.empty()) unlink(temporaryPath_.c_str());
-  temporaryPath_.clear();
-}

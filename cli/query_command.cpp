@@ -9,6 +9,7 @@
 #include "cli/keyword_output.h"
 #include "cli/platform.h"
 #include "cli/terminal_output.h"
+#include "files/replacement_file.h"
 #include "harvest/service_settings.h"
 #include "text/held_converters.h"
 #include "text/message_text.h"
@@ -18,10 +19,7 @@ namespace {
 // Standard output, or a file put in place whole once everything is written.
 Result<Delivery> WriteOutput(const std::optional<std::string>& path, const std::string& bytes) {
   if (!path) return WriteStandardOutput(bytes);
-  ReplacementFile file;
-  if (Status created = file.Create(*path); !created) return created.failure();
-  if (Status written = file.Write(bytes); !written) return written.failure();
-  if (Status committed = file.Commit(); !committed) return committed.failure();
+  if (Status replaced = ReplaceFileWith(*path, bytes); !replaced) return replaced.failure();
   return Delivery::kWritten;
 }
 
@@ -133,6 +131,23 @@ std::string UtcTime(std::int64_t ms) {
     std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", utc);
   }
   return text;
+}
+
+Result<RunSummary> ChosenRun(HarvestStore& store, std::optional<std::int64_t> named,
+                             const char* option) {
+  if (!named) {
+    Result<std::optional<std::int64_t>> newest = NewestWalkedRun(store, std::nullopt);
+    if (!newest) return newest.failure();
+    if (!*newest) {
+      return Fail("no run that ran to its end in " + store.path() + " (name one with " + option +
+                  ")");
+    }
+    named = *newest;
+  }
+  Result<std::optional<RunSummary>> run = FindRun(store, *named);
+  if (!run) return run.failure();
+  if (!*run) return Fail("no run " + std::to_string(*named) + " in " + store.path());
+  return std::move(**run);
 }
 
 Result<Text> DomainArgument(const std::string& arg) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "cli/options.h"
 #include "report/workbook.h"
 #include "store/harvest_store.h"
+#include "store/store_queries.h"
 
 // Rows of cells under a header, as a subcommand answers: each cell UTF-8
 // text or a whole number, a column's cells all of one kind.
@@ -52,6 +54,13 @@ int RunQueryCommand(const std::vector<std::string>& args, const OptionRows& ownR
 // A time of the store (milliseconds since 1970) in UTC, as
 // "2026-12-13T09:30:00Z".
 std::string UtcTime(std::int64_t ms);
+
+// The run a subcommand answers for: named when the user named one, else the
+// newest that went through its whole list. Fails with "no run N in STORE",
+// or "no run that ran to its end in STORE (name one with OPTION)" when the
+// store holds none such.
+Result<RunSummary> ChosenRun(HarvestStore& store, std::optional<std::int64_t> named,
+                             const char* option);
 
 // A domain as typed on the command line, in the engine's form (as a line
 // of a domain list); fails when it is not one UTF-8 line.

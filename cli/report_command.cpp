@@ -61,40 +61,32 @@ Result<std::string> Report(HarvestStore& store, const CliOptions& options) {
     if (!domain) return domain.failure();
     named.push_back(*domain);
   }
-  std::optional<std::int64_t> id = options.run;
-  if (!id) {
-    Result<std::optional<std::int64_t>> newest = NewestWalkedRun(store, std::nullopt);
-    if (!newest) return newest.failure();
-    if (!*newest)
-      return Fail("no run that ran to its end in " + store.path() + " (name one with --run)");
-    id = *newest;
-  }
-  Result<std::optional<RunSummary>> run = FindRun(store, *id);
+  const Result<RunSummary> run = ChosenRun(store, options.run, "--run");
   if (!run) return run.failure();
-  if (!*run) return Fail("no " + RunName(*id) + " in " + store.path());
-  Result<std::vector<Text>> list = store.RunDomains(*id);
+  const std::int64_t id = run->id;
+  Result<std::vector<Text>> list = store.RunDomains(id);
   if (!list) return list.failure();
-  Result<std::vector<std::size_t>> places = ChosenPlaces(*list, named, *id);
+  Result<std::vector<std::size_t>> places = ChosenPlaces(*list, named, id);
   if (!places) return places.failure();
 
   ReportInput input;
   input.language = options.language.value_or(UserReadsChinese() ? ReportLanguage::kChinese
                                                                 : ReportLanguage::kEnglish);
-  input.run = RunFacts(**run);
+  input.run = RunFacts(*run);
   // The report's domain for each place of the list, or -1.
   std::vector<int> domainAt(list->size(), -1);
   for (const std::size_t place : *places) {
     domainAt[place] = static_cast<int>(input.domains.size());
     input.domains.push_back({DomainUtf8((*list)[place]), {}, std::nullopt});
   }
-  const Status read = ForEachStoredPage(store, *id, [&](StoredPage&& stored) {
+  const Status read = ForEachStoredPage(store, id, [&](StoredPage&& stored) {
     if (stored.position >= domainAt.size() || domainAt[stored.position] < 0) return;
     input.domains[domainAt[stored.position]].pages.push_back(
         {stored.page.request.page, ShownKeywords(stored.page.keywords), stored.page.failure});
   });
   if (!read) return read.failure();
 
-  Result<std::vector<DomainChanges>> changes = ChangesBetween(store, std::nullopt, *id, named);
+  Result<std::vector<DomainChanges>> changes = ChangesBetween(store, std::nullopt, id, named);
   if (!changes) return changes.failure();
   std::unordered_map<std::string, const DomainChanges*> changesOf;
   for (const DomainChanges& domain : *changes) changesOf[DomainUtf8(domain.domain)] = &domain;

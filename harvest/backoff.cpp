@@ -2,11 +2,16 @@
 
 #include <algorithm>
 
+std::chrono::milliseconds Doubled(std::chrono::milliseconds first, int times,
+                                  std::chrono::milliseconds longest) {
+  // Doubling stops at the ceiling, so no count of times can overflow.
+  std::chrono::milliseconds wait = first;
+  for (int i = 0; i < times && wait < longest; ++i) wait *= 2;
+  return std::min(wait, longest);
+}
+
 std::chrono::milliseconds FullJitter::Bound(int k) {
-  // 2^6 s is already past the 60 s ceiling, so larger k need no shift.
-  const int exponent = std::clamp(k, 1, 6);
-  return std::min<std::chrono::milliseconds>(std::chrono::seconds(1) * (1 << exponent),
-                                             kLongestBackoff);
+  return Doubled(std::chrono::seconds(1), std::max(k, 1), kLongestBackoff);
 }
 
 std::chrono::milliseconds FullJitter::WaitAfter(int k) {

@@ -11,6 +11,12 @@
 
 inline constexpr std::chrono::milliseconds kLongestBackoff = std::chrono::seconds(60);
 
+// first doubled times times, but never past longest: the ceiling of every
+// wait that grows with each failure in a row (the wait between tries, a
+// proxy's rest). times of 0 or less gives first.
+std::chrono::milliseconds Doubled(std::chrono::milliseconds first, int times,
+                                  std::chrono::milliseconds longest);
+
 class FullJitter {
  public:
   explicit FullJitter(std::uint64_t seed) : random_(seed) {}

@@ -42,30 +42,12 @@ bool ProxyFault(const WebResponse& response) {
          (response.status == 502 || response.status == 504 || IsLoginRefusal(response));
 }
 
-// Digits only, at most nine of them, so the value fits an int.
-std::optional<int> Digits(std::string_view text) {
-  const std::optional<std::int64_t> value = DecimalDigits(text, 9);
-  if (!value) return std::nullopt;
-  return static_cast<int>(*value);
-}
-
 }  // namespace
 
-Result<int> ParseRetries(std::string_view text) {
-  const std::optional<int> value = Digits(text);
-  if (!value || *value > kMaxRetries) {
-    return Fail(Quoted(text) + " is not a number from 0 to " + std::to_string(kMaxRetries));
-  }
-  return *value;
-}
+Result<int> ParseRetries(std::string_view text) { return NumberFromTo(text, 0, kMaxRetries); }
 
 Result<int> ParseRetryMaxTime(std::string_view text) {
-  const std::optional<int> value = Digits(text);
-  if (!value || *value < 1 || *value > kMaxRetryMaxTimeSeconds) {
-    return Fail(Quoted(text) + " is not a number of seconds from 1 to " +
-                std::to_string(kMaxRetryMaxTimeSeconds));
-  }
-  return *value;
+  return NumberFromTo(text, 1, kMaxRetryMaxTimeSeconds, "seconds");
 }
 
 Result<double> ParseRate(std::string_view text) {
@@ -73,15 +55,16 @@ Result<double> ParseRate(std::string_view text) {
   const std::string_view whole = text.substr(0, point);
   const std::string_view part =
       point == std::string_view::npos ? std::string_view("0") : text.substr(point + 1);
-  const std::optional<int> wholeValue = Digits(whole);
-  const std::optional<int> partValue = part.size() <= 6 ? Digits(part) : std::nullopt;
+  const std::optional<std::int64_t> wholeValue = DecimalDigits(whole, 9);
+  const std::optional<std::int64_t> partValue =
+      part.size() <= 6 ? DecimalDigits(part, 6) : std::nullopt;
   if (!wholeValue || !partValue || *wholeValue > kMaxRate) {
     return Fail(Quoted(text) + " is not a number of requests a second from 0 to " +
                 std::to_string(static_cast<int>(kMaxRate)) + " (0: no cap)");
   }
-  double fraction = *partValue;
+  double fraction = static_cast<double>(*partValue);
   for (std::size_t i = 0; i < part.size(); ++i) fraction /= 10;
-  const double rate = *wholeValue + fraction;
+  const double rate = static_cast<double>(*wholeValue) + fraction;
   if (rate > kMaxRate)
     return Fail(Quoted(text) + " is more than " + std::to_string(static_cast<int>(kMaxRate)) +
                 " requests a second");
@@ -197,8 +180,7 @@ bool FetchPolicy::Account(Lane& lane, const Page& page, const WebResponse& respo
   }
   if (lane.proxy && ProxyFault(response)) {
     if (++lane.failuresInRow >= kFailuresBeforeRest) {
-      const auto rest =
-          std::min<FetchClock::duration>(kFirstRest * (1 << std::min(lane.rests, 6)), kLongestRest);
+      const auto rest = Doubled(kFirstRest, lane.rests, kLongestRest);
       lane.restingUntil = now + rest;
       ++lane.rests;
       lane.failuresInRow = 0;

@@ -56,11 +56,12 @@
 #include "harvest/fetch_failure.h"
 #include "harvest/proxy_list.h"
 #include "harvest/rate_controller.h"
+#include "harvest/request_policy.h"
 #include "web/web_access.h"
 #include "web/web_response.h"
 
 inline constexpr int kMaxRetries = 20;
-inline constexpr int kMaxRetryMaxTimeSeconds = 86400;
+inline constexpr int kMaxRetryMaxTimeSeconds = kLongestSetSeconds;
 inline constexpr double kMaxRate = 100000;
 
 struct FetchSettings {

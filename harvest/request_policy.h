@@ -19,6 +19,10 @@ inline constexpr char kPageHeaderSet[] = "1";
 // Each of a page request's four time-outs (resolve, connect, send, receive).
 inline constexpr int kDefaultTimeoutSeconds = 20;
 
+// No wait the user sets, a time-out or a page's tries, is longer than a day.
+inline constexpr int kLongestSetSeconds = 24 * 60 * 60;
+inline constexpr int kMaxTimeoutSeconds = kLongestSetSeconds;
+
 // The most requests the batch command keeps in flight at once (--jobs).
 inline constexpr int kMaxJobs = 64;
 

@@ -129,12 +129,14 @@ bool FolderIsWritable(const Text& folder);
 // folder, an empty path, a missing file or one whose presence cannot be told.
 bool FileExists(const Text& path);
 
-// Replaces the file at path with exactly bytes: written to a temporary file
-// in the same folder, flushed, then renamed over path. False for an empty
-// path or any failure, in which case an earlier file of that name is left
-// exactly as it was and no temporary file remains; failure, when given, then
-// names the file and why in the system's words ("PATH: Permission denied"),
-// except for an empty path.
+// Replaces the file at path with exactly bytes, as files/replacement_file.h
+// promises: the old file or the whole new one, lasting once true comes back.
+// False for an empty path or any failure, in which case an earlier file of
+// that name is left exactly as it was and no temporary file remains;
+// failure, when given, then says what could not be done to which file or
+// folder, with the system's reason ("cannot write PATH: No space left on
+// device", "cannot create a file in FOLDER: Permission denied"), except for
+// an empty path.
 bool WriteBytesToFile(const Text& path, const ByteSet& bytes, Text* failure = nullptr);
 
 // Hands address to the desktop's "open" action exactly as written: the

@@ -4,7 +4,7 @@
 #   bash packaging/install-check.sh BUILD_DIR
 #
 # BUILD_DIR holds ruziduz_*.deb (from `./dev package`) and the sample service
-# (tools/sample-service/sample-service). The script
+# (bin/sample-service, built from tools/sample-service). The script
 #   0. checks that the package holds our files only, nothing of the sample
 #      service, tests or benchmarks;
 #   1. installs it with apt-get in a fresh minbase chroot, which must pull

@@ -2,7 +2,9 @@
 // an SQLite file (store/sqlite_db.h) or a PostgreSQL database
 // (store/postgres_db.h). The store's writes and queries are written once
 // against this interface, in the SQL both engines read alike; parameters
-// are written ?1, ?2 ... and each engine takes them its own way.
+// are written ?1, ?2 ... and each engine takes them its own way. A shared
+// run (store/shared_run.h) exists on PostgreSQL alone, and its SQL is
+// PostgreSQL's own.
 //
 // Besides the interface: a row loop and a transaction guard, so that no
 // caller writes the step-and-read loop or a rollback by hand.

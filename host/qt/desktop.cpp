@@ -1,12 +1,14 @@
 // Folders, writing a file and handing an address to the desktop.
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QUrl>
-#include <cerrno>
+#include <string>
+#include <string_view>
 
+#include "files/replacement_file.h"
 #include "host/host.h"
 #include "host/qt/text_conversion.h"
 
@@ -27,35 +29,18 @@ bool FolderIsWritable(const Text& folder) {
 
 bool FileExists(const Text& path) { return !path.empty() && QFileInfo(ToQString(path)).isFile(); }
 
-namespace {
-
-// The file's name and the reason; Qt's text for an existing file it may not
-// replace names the file itself.
-bool Failed(const QString& name, const QString& why, Text* failure) {
-  const QString shown = QDir::toNativeSeparators(name);
-  if (failure)
-    *failure = FromQString(why.contains(shown) ? why : shown + QStringLiteral(": ") + why);
-  return false;
-}
-
-}  // namespace
-
-// QSaveFile writes to a temporary file beside the target and renames it over
-// the target on commit; it removes the temporary file itself on any failure
-// (and when it is destroyed uncommitted), and it never falls back to writing
-// the target directly. Its error strings carry the system's reason.
+// Through files/replacement_file.h, as the batch command writes its files.
+// Its names and reasons are the system's bytes, which Qt 6 takes as UTF-8 on
+// every Unix, whatever the locale.
 bool WriteBytesToFile(const Text& path, const ByteSet& bytes, Text* failure) {
   if (path.empty()) return false;
-  const QString name = ToQString(path);
-  if (QFileInfo(name).isDir()) return Failed(name, qt_error_string(EISDIR), failure);
-  QSaveFile file(name);
-  if (!file.open(QIODevice::WriteOnly)) return Failed(name, file.errorString(), failure);
-  const auto size = static_cast<qint64>(bytes.size());
-  if (size > 0 && file.write(reinterpret_cast<const char*>(bytes.data()), size) != size) {
-    return Failed(name, file.errorString(), failure);
+  const std::string name = QFile::encodeName(ToQString(path)).toStdString();
+  const Status replaced = ReplaceFileWith(
+      name, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  if (!replaced && failure) {
+    *failure = FromQString(QFile::decodeName(QByteArray::fromStdString(replaced.reason())));
   }
-  if (!file.commit()) return Failed(name, file.errorString(), failure);
-  return true;
+  return replaced.ok();
 }
 
 // Tolerant mode mends what a user would type (a space becomes %20) but adds

@@ -4,11 +4,14 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
-#include <algorithm>
+#include <filesystem>
 #include <string>
+#include <string_view>
 
+#include "files/replacement_file.h"
 #include "host/host.h"
 #include "host/win32/wide_text.h"
+#include "text/utf8_path.h"
 
 namespace {
 
@@ -26,71 +29,17 @@ HANDLE CreateTemporaryBeside(const std::wstring& target, std::wstring& name) {
   return INVALID_HANDLE_VALUE;
 }
 
-// "PATH: reason", the reason in the system's words for error, without the
-// line break the system ends it with.
-Text FailureText(const std::wstring& path, DWORD error) {
-  wchar_t* words = nullptr;
-  const DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, error, 0, reinterpret_cast<wchar_t*>(&words), 0, nullptr);
-  std::wstring reason = length ? std::wstring(words, length) : L"error " + std::to_wstring(error);
-  LocalFree(words);
-  while (!reason.empty() &&
-         (reason.back() == L'\n' || reason.back() == L'\r' || reason.back() == L' ')) {
-    reason.pop_back();
-  }
-  return FromWide(path + L": " + reason);
-}
-
-// Keeps the reason of the call that just failed, when asked for, and gives
-// false.
-bool Failed(const std::wstring& path, Text* failure, DWORD error = GetLastError()) {
-  if (failure) *failure = FailureText(path, error);
-  return false;
-}
-
-bool WriteAll(HANDLE file, const ByteSet& bytes) {
-  std::size_t written = 0;
-  while (written < bytes.size()) {
-    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - written, 1 << 30));
-    DWORD done = 0;
-    if (!WriteFile(file, bytes.data() + written, chunk, &done, nullptr) || done == 0) return false;
-    written += done;
-  }
-  return true;
-}
-
 }  // namespace
 
-// The bytes go to a temporary file in the target's folder, are flushed to the
-// disk, and the temporary file then replaces the target in one rename that
-// returns only once it is on the disk. On any failure the temporary file is
-// removed and an earlier target stays exactly as it was.
-// failure, when given, names the target and the system's reason, whichever
-// step failed. (host.h takes this form with the export folder's change; the
-// two-argument form below is then no longer called.)
+// Through files/replacement_file.h, as the batch command writes its files;
+// it takes and gives UTF-8.
 bool WriteBytesToFile(const Text& path, const ByteSet& bytes, Text* failure) {
   if (path.empty()) return false;
-  const std::wstring target = ToWide(path);
-  const DWORD attributes = GetFileAttributesW(target.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    return Failed(target, failure, ERROR_ACCESS_DENIED);  // what opening a folder gives
-  }
-  std::wstring temporary;
-  HANDLE file = CreateTemporaryBeside(target, temporary);
-  if (file == INVALID_HANDLE_VALUE) return Failed(target, failure);
-  const bool written = WriteAll(file, bytes) && FlushFileBuffers(file);
-  DWORD error = written ? ERROR_SUCCESS : GetLastError();
-  const bool closed = CloseHandle(file);
-  if (written && !closed) error = GetLastError();
-  if (written && closed &&
-      MoveFileExW(temporary.c_str(), target.c_str(),
-                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    return true;
-  }
-  if (error == ERROR_SUCCESS) error = GetLastError();
-  DeleteFileW(temporary.c_str());
-  return Failed(target, failure, error);
+  const std::string name = Utf8Name(std::filesystem::path(ToWide(path)));
+  const Status replaced = ReplaceFileWith(
+      name, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  if (!replaced && failure) *failure = FromWide(WideFromUtf8(replaced.reason()));
+  return replaced.ok();
 }
 
 bool FileExists(const Text& path) {

@@ -314,6 +314,29 @@ TEST(ParseCommandLine, QueryOptions) {
   }
 }
 
+// Where a subcommand's name may stand after options given first.
+TEST(LeadingOptions, SkipsOptionsAndTheirValues) {
+  static const struct {
+    const char* name;
+    std::vector<std::string> args;
+    std::size_t leading;
+  } cases[] = {
+      {"none", {"join", "12"}, 0},
+      {"a flag", {"-q", "join", "12"}, 1},
+      {"a value in the next argument", {"--db", "h.db", "runs"}, 2},
+      {"a value after =", {"--db=h.db", "runs"}, 1},
+      {"a short value glued on", {"-j8", "harvest"}, 1},
+      {"a cluster ending in a value", {"-qj", "8", "harvest"}, 2},
+      {"an option of another subcommand", {"--lang", "zh", "report"}, 2},
+      {"a value that looks like a name", {"-o", "runs", "list.txt"}, 2},
+      {"an unknown option stops", {"-x", "runs"}, 0},
+      {"standard input stops", {"-", "runs"}, 0},
+      {"-- stops", {"-q", "--", "runs"}, 1},
+      {"a value missing at the end", {"-q", "--db"}, 1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LeadingOptions(c.args), c.leading) << c.name;
+}
+
 TEST(ParseRunId, DigitsFromOne) {
   EXPECT_EQ(ParseRunId("1"), 1);
   EXPECT_EQ(ParseRunId("007"), 7);

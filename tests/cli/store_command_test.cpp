@@ -92,6 +92,14 @@ TEST_F(StoreCommandTest, ShowWritesARunAgainInTheBytesItWrote) {
     show.insert(show.begin() + 1, {"-o", out});
     EXPECT_EQ(Run(show).exitCode, 0) << c.name;
     EXPECT_EQ(ReadFile(out), harvested.out) << c.name;
+    // And with the options before the subcommand's name, as many tools take them.
+    std::vector<std::string> optionsFirst(show.begin() + 1, show.end());
+    optionsFirst.erase(optionsFirst.begin() + 2);  // the run id
+    optionsFirst.insert(optionsFirst.end(), {"show", std::to_string(run)});
+    std::filesystem::remove(out);
+    const CliResult first = Run(optionsFirst);
+    EXPECT_EQ(first.exitCode, 0) << c.name << ": " << first.err;
+    EXPECT_EQ(ReadFile(out), harvested.out) << c.name;
   }
 }
 

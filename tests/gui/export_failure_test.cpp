@@ -1,7 +1,8 @@
 // Keyword export (按钮2) whose write fails, in the real main window: a
 // read-only folder, a full disk, a name that is a folder. Each must end in the
-// error message with the file and the reason (after Yes to replacing the
-// earlier file, where there is one), leave an earlier export
+// error message with what could not be done to which file or folder and the
+// system's reason (after Yes to replacing the earlier file, where there is
+// one), leave an earlier export
 // untouched and leave no temporary file behind. A read-only folder for root and a full disk need
 // mounts.
 #include <errno.h>
@@ -14,7 +15,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -84,33 +84,31 @@ bool FillDisk(const QString& path) {
 // The ways a write can fail that the failure table makes real.
 enum class Fault { ReadOnlyFolder, FullDisk, NameIsFolder };
 
-// The system's reasons the message may give for a fault: a read-only folder
-// refuses an ordinary user by its permissions and root by its mount, which
-// Qt reports for an existing file in its own words.
-QStringList Reasons(Fault fault) {
+// The second lines the message may give for a fault in folder, whole: a
+// read-only folder refuses an ordinary user by its permissions and root by
+// its mount.
+QStringList Failures(Fault fault, const QString& folder) {
+  const QString target = folder + "/keywords.txt";
   switch (fault) {
     case Fault::ReadOnlyFolder:
-      return {"Permission denied", "Read-only file system", "is not writable"};
+      return {"cannot create a file in " + folder + ": Permission denied",
+              "cannot create a file in " + folder + ": Read-only file system"};
     case Fault::FullDisk:
-      return {"No space left on device"};
+      return {"cannot write " + target + ": No space left on device"};
     case Fault::NameIsFolder:
-      return {"Is a directory"};
+      return {"cannot write " + target + ": it is a folder"};
   }
   return {};
 }
 
 // Whether the transcript of an export is the save dialog, then the failure
-// message naming target on its second line with one of reasons.
-bool FailureShown(const QStringList& transcript, const QString& target,
-                  const QStringList& reasons) {
+// message with one of failures on its second line.
+bool FailureShown(const QStringList& transcript, const QStringList& failures) {
   if (transcript.size() != 2 || transcript[0] != kSaveDialog) return false;
   const QString& message = transcript[1];
   const QString start = MessageEntry("提示：", "导出失败！\n", "error").section('|', 0, 1);
   if (!message.startsWith(start) || !message.endsWith("|error")) return false;
-  const QString why = message.mid(start.size()).section('|', 0, 0);
-  if (why.contains('\n') || !why.contains(target)) return false;
-  return std::any_of(reasons.begin(), reasons.end(),
-                     [&why](const QString& reason) { return why.contains(reason); });
+  return failures.contains(message.mid(start.size()).section('|', 0, 0));
 }
 
 }  // namespace
@@ -200,8 +198,7 @@ class ExportFailureTest : public QObject {
       QCOMPARE(transcript.value(1), kReplaceQuestion);
       transcript.removeAt(1);
     }
-    QVERIFY2(FailureShown(transcript, folder + "/keywords.txt", Reasons(fault)),
-             qPrintable(transcript.join(" / ")));
+    QVERIFY2(FailureShown(transcript, Failures(fault, folder)), qPrintable(transcript.join(" / ")));
     QCOMPARE(ReadTestFile(earlier), earlierBytes);
     QCOMPARE(FolderEntries(folder), entries);  // no temporary file left behind
   }

@@ -85,8 +85,9 @@ class ExportKillTest : public QObject {
                qPrintable(QString("attempt %1: %2 bytes").arg(attempt).arg(found.size())));
       (found == earlier ? sawEarlier : sawComplete)++;
       // What else is there can only be a temporary file named after the target.
-      for (const QString& name : QDir(folder.path()).entryList(QDir::Files)) {
-        QVERIFY2(name == "keywords.txt" || name.startsWith("keywords.txt."), qPrintable(name));
+      for (const QString& name : QDir(folder.path()).entryList(QDir::Files | QDir::Hidden)) {
+        QVERIFY2(name == "keywords.txt" || name.startsWith(".keywords.txt.ruziduz-"),
+                 qPrintable(name));
       }
     }
     qInfo(

@@ -42,8 +42,8 @@ struct WriteRow {
   const char* before;  // earlier content of target, or nullptr for none
   QByteArray bytes;
   bool written;
-  QByteArray after;    // content of target afterwards
-  const char* reason;  // what the failure says after the path; "" for nothing
+  QByteArray after;     // content of target afterwards
+  const char* failure;  // FOLDER standing for the fresh folder; "" for nothing
 };
 
 const WriteRow kWriteRows[] = {
@@ -54,7 +54,8 @@ const WriteRow kWriteRows[] = {
     {"nothing to write", "out.txt", "earlier", "", true, "", ""},
     {"Chinese file name", "关键词.txt", nullptr, "kw", true, "kw", ""},
     {"empty path", "", nullptr, "kw", false, "", ""},
-    {"folder missing", "missing/out.txt", nullptr, "kw", false, "", "No such file or directory"},
+    {"folder missing", "missing/out.txt", nullptr, "kw", false, "",
+     "cannot create a file in FOLDER/missing: No such file or directory"},
 };
 
 // Whether the user may make files in a folder of the test's.
@@ -277,8 +278,7 @@ class HostOperationsTest : public QObject {
     const ByteSet bytes(row.bytes.begin(), row.bytes.end());
     Text failure;
     QCOMPARE(WriteBytesToFile(path, bytes, &failure), row.written);
-    const QString reason = *row.reason ? folder.filePath(target) + ": " + row.reason : QString();
-    QCOMPARE(ToQString(failure), reason);
+    QCOMPARE(ToQString(failure), QString::fromUtf8(row.failure).replace("FOLDER", folder.path()));
 
     const bool exists = row.written || row.before;
     if (exists) QCOMPARE(ReadTestFile(folder.filePath(target)), row.after);
@@ -304,7 +304,7 @@ class HostOperationsTest : public QObject {
     Text failure;
     QVERIFY(
         !WriteBytesToFile(FromQString(folder.filePath("out.txt")), ByteSet{'k', 'w'}, &failure));
-    QCOMPARE(ToQString(failure), folder.filePath("out.txt") + ": Is a directory");
+    QCOMPARE(ToQString(failure), "cannot write " + folder.filePath("out.txt") + ": it is a folder");
     QCOMPARE(ReadTestFile(folder.filePath("out.txt/inside")), QByteArray("kept"));
     QCOMPARE(FolderEntries(folder.path()), QStringList{"out.txt"});
   }

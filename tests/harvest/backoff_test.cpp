@@ -8,6 +8,22 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
+TEST(Doubled, DoublesUpToTheCeilingWithoutOverflow) {
+  static const struct {
+    milliseconds first;
+    int times;
+    milliseconds longest;
+    milliseconds doubled;
+  } cases[] = {
+      {seconds(1), 0, seconds(60), seconds(1)},        {seconds(1), -3, seconds(60), seconds(1)},
+      {seconds(1), 5, seconds(60), seconds(32)},       {seconds(1), 6, seconds(60), seconds(60)},
+      {seconds(1), 1000000, seconds(60), seconds(60)}, {seconds(90), 1, seconds(60), seconds(60)},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Doubled(c.first, c.times, c.longest), c.doubled) << "times=" << c.times;
+  }
+}
+
 TEST(FullJitter, WaitsStayUnderTheDoublingBoundAndFollowTheSeed) {
   static const struct {
     int k;
