@@ -1,16 +1,12 @@
 #include "harvest/proxy_list.h"
 
-#include <filesystem>
-#include <fstream>
-
+#include "files/small_text_file.h"
 #include "harvest/service_settings.h"
 #include "text/message_text.h"
 #include "text/text_lines.h"
-#include "text/utf8_path.h"
 
 namespace {
 
-constexpr std::size_t kMaxFileBytes = 1 << 20;
 constexpr std::size_t kMaxProxies = 1000;
 constexpr char kHidden[] = "***";
 constexpr char kForm[] = "http://[USER:PASSWORD@]HOST:PORT";
@@ -115,16 +111,10 @@ Result<std::vector<ProxyAddress>> ParseProxyList(std::string_view contents) {
 }
 
 Result<std::vector<ProxyAddress>> ReadProxyList(const std::string& path) {
-  std::error_code error;
-  if (std::filesystem::is_directory(Utf8Path(path), error)) return Fail(path + ": is a folder");
-  std::ifstream in(Utf8Path(path), std::ios::binary);
-  if (!in) return Fail(path + ": cannot be opened");
-  std::string contents(kMaxFileBytes + 1, '\0');
-  in.read(contents.data(), static_cast<std::streamsize>(contents.size()));
-  if (in.bad()) return Fail(path + ": cannot be read");
-  contents.resize(static_cast<std::size_t>(in.gcount()));
-  if (contents.size() > kMaxFileBytes) return Fail(path + ": is larger than 1 MiB");
-  Result<std::vector<ProxyAddress>> proxies = ParseProxyList(contents);
+  const Result<std::optional<std::string>> contents = ReadSmallTextFile(path);
+  if (!contents) return contents.failure();
+  if (!*contents) return Fail(path + ": cannot be opened");
+  Result<std::vector<ProxyAddress>> proxies = ParseProxyList(**contents);
   if (!proxies) return Fail(path + ": " + proxies.reason());
   return proxies;
 }

@@ -1,8 +1,8 @@
 #include "harvest/service_settings.h"
 
 #include <filesystem>
-#include <fstream>
 
+#include "files/small_text_file.h"
 #include "harvest/proxy_list.h"
 #include "harvest/store_name.h"
 #include "text/ascii_case.h"
@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr std::size_t kMaxFileBytes = 1 << 20;
 constexpr int kMaxPort = 65535;
 
 // ASCII alone: isalnum() would follow the locale and could let a Latin-1
@@ -187,26 +186,11 @@ Result<ServiceSettings> ParseServiceSettings(std::string_view contents) {
 
 Result<ServiceSettings> ReadServiceSettings(const std::string& path) {
   if (path.empty()) return ServiceSettings{};
-  std::error_code error;
-  const std::filesystem::file_status status = std::filesystem::status(Utf8Path(path), error);
-  if (status.type() == std::filesystem::file_type::not_found) return ServiceSettings{};
-  const auto unreadable = [&](const std::string& why) { return Fail(path + ": " + why); };
-  if (error) return unreadable(error.message());
-  if (std::filesystem::is_directory(status)) return unreadable("is a folder");
-
-  std::ifstream in(Utf8Path(path), std::ios::binary);
-  std::string contents;
-  if (in) {
-    // One byte past the limit tells a file of exactly 1 MiB from a larger one.
-    contents.resize(kMaxFileBytes + 1);
-    in.read(contents.data(), static_cast<std::streamsize>(contents.size()));
-    contents.resize(static_cast<std::size_t>(in.gcount()));
-  }
-  if (!in && !in.eof()) return unreadable("cannot be read");
-  if (contents.size() > kMaxFileBytes) return unreadable("is larger than 1 MiB");
-
-  Result<ServiceSettings> settings = ParseServiceSettings(contents);
-  if (!settings) return unreadable(settings.reason());
+  const Result<std::optional<std::string>> contents = ReadSmallTextFile(path);
+  if (!contents) return contents.failure();
+  if (!*contents) return ServiceSettings{};
+  Result<ServiceSettings> settings = ParseServiceSettings(**contents);
+  if (!settings) return Fail(path + ": " + settings.reason());
   // Files the settings name are found beside the settings file, whatever
   // folder a program was started in; an empty store path stays empty (off),
   // and a store named as a database address is no file, nor made one here.
