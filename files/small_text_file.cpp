@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+#include <utility>
 
 #include "text/utf8_path.h"
 
@@ -10,7 +11,9 @@ Result<std::optional<std::string>> ReadSmallTextFile(const std::string& path) {
   const auto unreadable = [&path](const std::string& why) { return Fail(path + ": " + why); };
   std::error_code error;
   const std::filesystem::file_status status = std::filesystem::status(Utf8Path(path), error);
-  if (status.type() == std::filesystem::file_type::not_found) return std::nullopt;
+  if (status.type() == std::filesystem::file_type::not_found) {
+    return std::optional<std::string>();
+  }
   if (error) return unreadable(error.message());
   if (std::filesystem::is_directory(status)) return unreadable("is a folder");
 
@@ -22,5 +25,5 @@ Result<std::optional<std::string>> ReadSmallTextFile(const std::string& path) {
   if (in.bad()) return unreadable("cannot be read");
   contents.resize(static_cast<std::size_t>(in.gcount()));
   if (contents.size() > kSmallTextFileBytes) return unreadable("is larger than 1 MiB");
-  return contents;
+  return std::optional<std::string>(std::move(contents));
 }
