@@ -9,6 +9,7 @@
 #include "harvest/request_policy.h"
 #include "text/decimal.h"
 #include "text/message_text.h"
+#include "text/number_range.h"
 
 namespace {
 

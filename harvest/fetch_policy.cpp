@@ -8,6 +8,7 @@
 #include "harvest/retry_after.h"
 #include "text/decimal.h"
 #include "text/message_text.h"
+#include "text/number_range.h"
 
 namespace {
 

@@ -10,20 +10,12 @@
 #include <string>
 #include <string_view>
 
-#include "base/result.h"
-
 // The number text writes in ASCII decimal digits, leading zeros allowed:
 // nothing else, so no sign, no blank and nothing after the digits ("8x" and
 // "+8" are refused, which atoi would take). nullopt for no digit, for
 // another byte, and for more than maxDigits digits (at most 18, so the value
 // always fits).
 std::optional<std::int64_t> DecimalDigits(std::string_view text, std::size_t maxDigits = 18);
-
-// The number text writes, as DecimalDigits reads it, when it lies from min
-// to max (both at least 0). Fails with "\"TEXT\" is not a number from MIN to
-// MAX", or "... is not a number of UNIT from MIN to MAX" when a unit is
-// named ("seconds"), TEXT as Quoted shows it.
-Result<int> NumberFromTo(std::string_view text, int min, int max, std::string_view unit = "");
 
 // n with a comma between each group of three digits: "12,345".
 std::string Grouped(std::size_t n);
