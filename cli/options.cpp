@@ -322,21 +322,8 @@ bool Takes(const OptionRows& rows, std::string_view longName) {
   return std::find(rows.begin(), rows.end(), longName) != rows.end();
 }
 
-const OptionRow* FindLong(const OptionRows& rows, std::string_view name) {
-  if (!Takes(rows, name)) return nullptr;
-  for (const OptionRow& row : Table()) {
-    if (name == row.longName) return &row;
-  }
-  return nullptr;
-}
-
-const OptionRow* FindShort(const OptionRows& rows, char name) {
-  for (const OptionRow& row : Table()) {
-    if (row.shortName != 0 && name == row.shortName && Takes(rows, row.longName)) return &row;
-  }
-  return nullptr;
-}
-
+// The table's row of an option, whichever subcommand takes it; each name
+// stands in one row.
 const OptionRow* AnyLong(std::string_view name) {
   for (const OptionRow& row : Table()) {
     if (name == row.longName) return &row;
@@ -349,6 +336,17 @@ const OptionRow* AnyShort(char name) {
     if (row.shortName != 0 && name == row.shortName) return &row;
   }
   return nullptr;
+}
+
+// The row when the subcommand's rows hold it.
+const OptionRow* FindLong(const OptionRows& rows, std::string_view name) {
+  const OptionRow* row = AnyLong(name);
+  return row && Takes(rows, row->longName) ? row : nullptr;
+}
+
+const OptionRow* FindShort(const OptionRows& rows, char name) {
+  const OptionRow* row = AnyShort(name);
+  return row && Takes(rows, row->longName) ? row : nullptr;
 }
 
 // How many arguments the option at args[at] takes up, its value included;
