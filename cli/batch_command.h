@@ -9,15 +9,8 @@
 #include <vector>
 
 #include "base/result.h"
+#include "cli/exit_status.h"
 #include "cli/platform.h"
-
-// Exit codes, as scripts test them.
-enum ExitCode {
-  kExitAllRead = 0,        // every page was fetched and read
-  kExitSomeFailed = 1,     // some page failed; each is named on standard error
-  kExitUsage = 2,          // bad command line, settings, input or output
-  kExitInterrupted = 130,  // SIGINT or SIGTERM
-};
 
 // The program's name, as messages and the resume line start.
 inline constexpr char kProgram[] = "ruziduz-cli";

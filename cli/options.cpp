@@ -4,9 +4,12 @@
 #include <cstdio>
 #include <functional>
 
+#include "cli/exit_status.h"
 #include "cli/platform.h"
 #include "harvest/fetch_policy.h"
 #include "harvest/request_policy.h"
+#include "harvest/service_settings.h"
+#include "harvest/store_name.h"
 #include "text/decimal.h"
 #include "text/message_text.h"
 #include "text/number_range.h"
@@ -202,7 +205,7 @@ const std::vector<OptionRow>& Table() {
        "the harvest store: a file, or a PostgreSQL database as postgresql://USER@HOST/DBNAME "
        "or as libpq's KEYWORD=VALUE pairs; give its password in PGPASSWORD or the password "
        "file, never here, where ps shows it",
-       "default: [store] path in the settings file, else ~/.local/share/ruziduz/harvest.db",
+       "default: [store] path in the settings file, else " + WrittenStorePath(),
        "Store",
        {"no-db"},
        FileName(&CliOptions::db)},
@@ -474,17 +477,18 @@ class Parser {
 };
 
 // Appends text as words wrapped to the help's width, the first line after
-// column, every other one at the help's indent.
-void AppendWrapped(const std::string& text, std::size_t column, std::string& out) {
+// column, every other one at indent.
+void AppendWrapped(const std::string& text, std::size_t column, std::size_t indent,
+                   std::string& out) {
   std::size_t start = 0;
   while (start < text.size()) {
     std::size_t end = text.find(' ', start);
     if (end == std::string::npos) end = text.size();
     const std::size_t word = end - start;
-    if (column > kHelpIndent && column + 1 + word > kHelpWidth) {
-      out += '\n' + std::string(kHelpIndent, ' ');
-      column = kHelpIndent;
-    } else if (column > kHelpIndent) {
+    if (column > indent && column + 1 + word > kHelpWidth) {
+      out += '\n' + std::string(indent, ' ');
+      column = indent;
+    } else if (column > indent) {
       out += ' ';
       ++column;
     }
@@ -495,21 +499,33 @@ void AppendWrapped(const std::string& text, std::size_t column, std::string& out
   out += '\n';
 }
 
-// One row as --help shows it: "  -j, --jobs N        at most N ...".
-void AppendHelpRow(const OptionRow& row, std::string& out) {
-  std::string names = row.shortName ? std::string("  -") + row.shortName + ", " : "      ";
-  names += "--" + std::string(row.longName);
-  if (!row.argument.empty()) names += " " + std::string(row.argument);
-  out += names;
-  std::size_t column = names.size();
+// A row's names and argument: "-j, --jobs N", "--utf8".
+std::string Usage(const OptionRow& row) {
+  std::string usage = row.shortName ? std::string("-") + row.shortName + ", " : "";
+  usage += "--" + std::string(row.longName);
+  if (!row.argument.empty()) usage += " " + std::string(row.argument);
+  return usage;
+}
+
+// One entry as --help shows it: its name indented, its text from the help's
+// indent on, or on the next line when the name reaches it.
+void AppendHelpEntry(const std::string& name, const std::string& text, std::string& out) {
+  out += name;
+  std::size_t column = name.size();
   if (column + 2 > kHelpIndent) {
     out += '\n';
     column = 0;
   }
   out += std::string(kHelpIndent - column, ' ');
+  AppendWrapped(text, kHelpIndent, kHelpIndent, out);
+}
+
+// One row as --help shows it: "  -j, --jobs N        at most N ...", a long
+// name alone set under the others' long names.
+void AppendHelpRow(const OptionRow& row, std::string& out) {
   std::string help = row.help;
   if (!row.defaultText.empty()) help += " (" + row.defaultText + ")";
-  AppendWrapped(help, kHelpIndent, out);
+  AppendHelpEntry((row.shortName ? "  " : "      ") + Usage(row), help, out);
 }
 
 }  // namespace
@@ -573,6 +589,12 @@ std::string OutputOptionsText(OutputFormat format, bool unique) {
   return text;
 }
 
+std::vector<std::string> OptionUsages() {
+  std::vector<std::string> usages;
+  for (const OptionRow& row : Table()) usages.push_back(Usage(row));
+  return usages;
+}
+
 std::string HelpText() {
   std::string text = R"(Usage: ruziduz-cli [OPTIONS] [DOMAINS_FILE]
        ruziduz-cli harvest [OPTIONS] [DOMAINS_FILE]
@@ -583,25 +605,32 @@ std::string HelpText() {
        ruziduz-cli changes [--from RUN] [--to RUN] [DOMAIN...] [--db STORE] [...]
        ruziduz-cli gap DOMAIN COMPETITOR... [--db STORE] [-o FILE] [--utf8 | --tsv | --xlsx]
        ruziduz-cli report [--run RUN] [--lang zh|en] [DOMAIN...] [--db STORE] -o FILE.html
-
-Harvests the keywords of each domain's ranking pages, many requests at a time.
-DOMAINS_FILE holds one domain a line (UTF-8, else GBK); "-" or none reads standard input.
-Every page is kept in the harvest store as it is read (by default
-~/.local/share/ruziduz/harvest.db). runs lists the stored runs, show writes a
-run out again, changes gives the keywords new and lost between two runs, gap
-the keywords competitors have and DOMAIN lacks, and report writes a run (by
-default the newest finished or partial one) as an HTML page of charts and
-tables that opens offline, in Chinese for a user whose language is Chinese
-and in English otherwise. --xlsx writes any of them but report as an Excel
-workbook. The settings file is ~/.config/ruziduz/ruziduz.conf.
-
-A team shares one store in PostgreSQL (its server is waited for 10 s); give
-the password in PGPASSWORD or the password file (~/.pgpass), not in the URI,
-where ps shows it. harvest --share starts a run that programs on other
-machines take part in with join, each with its own network options; the
-starter writes the whole output.
-
 )";
+  // The paragraphs name this system's own places, so they are wrapped here.
+  const std::string paragraphs[] = {
+      "Harvests the keywords of each domain's ranking pages, many requests at a time. "
+      "DOMAINS_FILE holds one domain a line (UTF-8, else GBK); \"-\" or none reads standard "
+      "input. Every page is kept in the harvest store as it is read (by default " +
+          WrittenStorePath() +
+          "). runs lists the stored runs, show writes a run out again, changes gives the "
+          "keywords new and lost between two runs, gap the keywords competitors have and DOMAIN "
+          "lacks, and report writes a run (by default the newest finished or partial one) as an "
+          "HTML page of charts and tables that opens offline, in Chinese for a user whose "
+          "language is Chinese and in English otherwise. --xlsx writes any of them but report as "
+          "an Excel workbook. The settings file is " +
+          WrittenSettingsPath() + ".",
+      "A team shares one store in PostgreSQL (its server is waited for 10 s); give the password "
+      "in PGPASSWORD or the password file (" +
+          std::string(PostgresPasswordFile()) +
+          "), not in the URI, where ps shows it. harvest --share starts a run that programs on "
+          "other machines take part in with join, each with its own network options; the starter "
+          "writes the whole output.",
+  };
+  for (const std::string& paragraph : paragraphs) {
+    text += '\n';
+    AppendWrapped(paragraph, 0, 0, text);
+  }
+  text += '\n';
   std::string_view heading;
   for (const OptionRow& row : Table()) {
     if (row.heading != heading) {
@@ -610,9 +639,9 @@ starter writes the whole output.
     }
     AppendHelpRow(row, text);
   }
-  return text + R"(
-Exit status: 0 every page was read; 1 some page failed after its tries (each
-is named on standard error); 2 a usage error, bad settings, unreadable input,
-unwritable output or a store that cannot be used; 130 interrupted.
-)";
+  text += "\nExit status:\n";
+  for (const ExitCodeMeaning& status : kExitCodeMeanings) {
+    AppendHelpEntry("  " + std::to_string(status.code), std::string(status.meaning), text);
+  }
+  return text;
 }

@@ -97,8 +97,15 @@ std::size_t LeadingOptions(const std::vector<std::string>& args);
 // A run id as the user writes it: decimal digits, 1 or more; none otherwise.
 std::optional<std::int64_t> ParseRunId(std::string_view text);
 
-// The text --help prints, ending in a line break.
+// The text --help prints, ending in a line break: the usage, this system's
+// places of the settings file and the store, the table's rows and the exit
+// codes.
 std::string HelpText();
+
+// Every option of the table as the help names it, in the table's order:
+// "-j, --jobs N", "--utf8", "--lang zh|en". The manual page and the README
+// are checked against these.
+std::vector<std::string> OptionUsages();
 
 // The options that change the output bytes, as text ("--tsv --unique"; ""
 // for the default), which the store keeps with a run.

@@ -102,7 +102,7 @@ Status CheckKeywordHost(std::string_view text);
 
 // The settings file's path from the environment (getenv is asked for
 // XDG_CONFIG_HOME and HOME; on Windows for APPDATA); empty when none names an
-// absolute folder. settings_location_posix.cpp and _win.cpp hold the rules.
+// absolute folder. harvest/settings_location.h holds the rules.
 std::string ServiceSettingsPath(const std::function<const char*(const char*)>& getenv =
                                     [](const char* name) { return std::getenv(name); });
 
@@ -112,6 +112,14 @@ std::string ServiceSettingsPath(const std::function<const char*(const char*)>& g
 // store) when none names an absolute folder.
 std::string DefaultStorePath(const std::function<const char*(const char*)>& getenv =
                                  [](const char* name) { return std::getenv(name); });
+
+// The settings file's and the default store's places as the help writes them
+// for a user of this system, the folder as its variable:
+// "~/.config/ruziduz/ruziduz.conf" and "~/.local/share/ruziduz/harvest.db";
+// "%APPDATA%\ruziduz\ruziduz.conf" and "%LOCALAPPDATA%\ruziduz\harvest.db"
+// on Windows.
+std::string WrittenSettingsPath();
+std::string WrittenStorePath();
 
 // The store the settings choose: their path when they set one (empty: no
 // store), else the default.

@@ -1,29 +1,29 @@
 // Where the settings file and the store live on Windows: the settings roam
 // with the user (APPDATA), the store stays on the machine (LOCALAPPDATA).
-#include "harvest/service_settings.h"
+#include "harvest/settings_location.h"
 #include "harvest/store_name.h"
 #include "text/utf8_path.h"
 
 namespace {
 
-// The variable's value when it names an absolute folder ("C:\Users\u\..."),
-// else "".
-std::string AbsoluteFolder(const std::function<const char*(const char*)>& getenv,
-                           const char* name) {
-  const char* value = getenv(name);
-  return value && value[0] != '\0' && Utf8Path(value).is_absolute() ? value : "";
-}
+constexpr FolderPlace kSettingsPlaces[] = {
+    {"APPDATA", "%APPDATA%", "\\ruziduz\\ruziduz.conf"},
+};
+
+constexpr FolderPlace kStorePlaces[] = {
+    {"LOCALAPPDATA", "%LOCALAPPDATA%", "\\ruziduz\\harvest.db"},
+};
 
 }  // namespace
 
-std::string ServiceSettingsPath(const std::function<const char*(const char*)>& getenv) {
-  const std::string roaming = AbsoluteFolder(getenv, "APPDATA");
-  return roaming.empty() ? "" : roaming + "\\ruziduz\\ruziduz.conf";
-}
+std::span<const FolderPlace> SettingsPlaces() { return kSettingsPlaces; }
 
-std::string DefaultStorePath(const std::function<const char*(const char*)>& getenv) {
-  const std::string local = AbsoluteFolder(getenv, "LOCALAPPDATA");
-  return local.empty() ? "" : local + "\\ruziduz\\harvest.db";
+std::span<const FolderPlace> StorePlaces() { return kStorePlaces; }
+
+// "C:\Users\u\..." or "\\server\share\..."; a relative value would make the
+// place depend on the current folder.
+bool IsAbsoluteFolder(const char* value) {
+  return value[0] != '\0' && Utf8Path(value).is_absolute();
 }
 
 const char* PostgresPasswordFile() { return "%APPDATA%\\postgresql\\pgpass.conf"; }

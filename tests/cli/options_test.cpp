@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "cli/commands.h"
+#include "cli/exit_status.h"
 #include "harvest/service_settings.h"
+#include "harvest/store_name.h"
 
 namespace {
 
@@ -346,6 +349,19 @@ TEST(ParseRunId, DigitsFromOne) {
   EXPECT_EQ(ParseRunId("9999999999999999999"), std::nullopt);
 }
 
+// The help's words with its wrapped lines read as one.
+std::string OneLine(const std::string& help) {
+  std::string words;
+  for (const char c : help) {
+    if (c != ' ' && c != '\n') {
+      words += c;
+    } else if (!words.empty() && words.back() != ' ') {
+      words += ' ';
+    }
+  }
+  return words;
+}
+
 // The help is made from the table: every row a subcommand takes is in it,
 // with its default from the code.
 TEST(HelpText, ShowsEveryRowWithItsDefault) {
@@ -358,17 +374,8 @@ TEST(HelpText, ShowsEveryRowWithItsDefault) {
   EXPECT_NE(help.find("  -j, --jobs N        at most N requests at a time, 1 to 64 (default 4)\n"),
             std::string::npos)
       << help;
-  // Wrapped lines read as one.
-  std::string words;
-  for (const char c : help) {
-    if (c != ' ' && c != '\n') {
-      words += c;
-    } else if (!words.empty() && words.back() != ' ') {
-      words += ' ';
-    }
-  }
   EXPECT_NE(
-      words.find(
+      OneLine(help).find(
           "--retries N tries made again after a passing failure (time-out, refused or "
           "reset connection, HTTP 408, 500, 502, 503, 504; a 429 uses none), 0 to 20 (default: "
           "[fetch] retries in the settings file, else 2)"),
@@ -378,6 +385,30 @@ TEST(HelpText, ShowsEveryRowWithItsDefault) {
   for (std::size_t start = help.find("\nOutput:\n"), end; start < help.size(); start = end + 1) {
     end = help.find('\n', start + 1);
     EXPECT_LE(end - start - 1, 78u) << help.substr(start + 1, end - start - 1);
+  }
+}
+
+// A user reads in the help every subcommand, every exit code, and where
+// this system keeps the settings, the store and a database password.
+TEST(HelpText, NamesSubcommandsExitCodesAndThisSystemsPlaces) {
+  const std::string help = HelpText();
+  for (const Command& command : Commands()) {
+    EXPECT_NE(help.find(std::string("ruziduz-cli ") + command.name + " "), std::string::npos)
+        << command.name;
+  }
+  for (const ExitCodeMeaning& status : kExitCodeMeanings) {
+    EXPECT_NE(OneLine(help).find(std::to_string(status.code) + " " + std::string(status.meaning)),
+              std::string::npos)
+        << status.code;
+  }
+  for (const std::string& place :
+       {WrittenSettingsPath(), WrittenStorePath(), std::string(PostgresPasswordFile())}) {
+    EXPECT_NE(help.find(place), std::string::npos) << place << "\n" << help;
+  }
+  const char* const otherSystems[] = {kWindows ? "~/" : "%APPDATA%",
+                                      kWindows ? "/.local/" : "%LOCALAPPDATA%"};
+  for (const char* other : otherSystems) {
+    EXPECT_EQ(help.find(other), std::string::npos) << other << "\n" << help;
   }
 }
 

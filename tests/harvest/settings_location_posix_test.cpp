@@ -43,4 +43,10 @@ TEST(SettingsLocation, FromTheEnvironment) {
   }
 }
 
+// The places as the help shows them to a user of this system.
+TEST(SettingsLocation, WrittenForTheUser) {
+  EXPECT_EQ(WrittenSettingsPath(), "~/.config/ruziduz/ruziduz.conf");
+  EXPECT_EQ(WrittenStorePath(), "~/.local/share/ruziduz/harvest.db");
+}
+
 }  // namespace

@@ -47,4 +47,10 @@ TEST(SettingsLocation, FromTheEnvironment) {
   }
 }
 
+// The places as the help shows them to a user of this system.
+TEST(SettingsLocation, WrittenForTheUser) {
+  EXPECT_EQ(WrittenSettingsPath(), "%APPDATA%\\ruziduz\\ruziduz.conf");
+  EXPECT_EQ(WrittenStorePath(), "%LOCALAPPDATA%\\ruziduz\\harvest.db");
+}
+
 }  // namespace

@@ -8,10 +8,8 @@ all blocks run in README order, each under bash, in one temporary folder
 that holds domains.txt (b.com and x.cn, as the README's set-up writes it),
 with the sample service reachable through http_proxy and no settings file.
 "build/release/" in a command stands for the build folder under test; "$?"
-is the status of the command before.
-
-It also checks that the README's option table (the one headed
-"| option | meaning |") names exactly the options `ruziduz-cli --help` lists.
+is the status of the command before. (The README's option and exit-code
+tables are checked against the code by tests/cli/documentation_test.cpp.)
 
     readme_examples_test.py README.md BUILD_DIR
 """
@@ -43,49 +41,6 @@ def examples(readme_text):
     return [(n, command, "".join(l + "\n" for l in out)) for n, command, out in found]
 
 
-# An option's name: "-o" or "--output", not the "-db" of "--no-db".
-OPTION_NAME = re.compile(r"(?<![\w-])(--[a-z0-9][a-z0-9-]*|-[a-z])\b")
-# An option row of --help: "  -o, --output FILE ..." or "      --utf8 ...".
-HELP_ROW = re.compile(r"^  (?:(-[a-z]), |    )(--[a-z0-9-]+)")
-
-
-def readme_options(readme_text):
-    """The option names in the first column of the README's option table."""
-    lines = readme_text.split("\n")
-    if "| option | meaning |" not in lines:
-        sys.exit("README.md holds no option table")
-    names = set()
-    for line in lines[lines.index("| option | meaning |") + 2:]:
-        if not line.startswith("|"):
-            break
-        names.update(OPTION_NAME.findall(line.split("|")[1]))
-    return names
-
-
-def help_options(build_dir):
-    """The option names of the rows `ruziduz-cli --help` lists."""
-    done = subprocess.run([os.path.join(build_dir, "bin", "ruziduz-cli"), "--help"],
-                          stdout=subprocess.PIPE, text=True, check=True)
-    names = set()
-    for line in done.stdout.split("\n"):
-        row = HELP_ROW.match(line)
-        if row:
-            names.update(name for name in row.groups() if name)
-    return names
-
-
-def compare_options(readme_text, build_dir):
-    """1 when the README's option table and --help name different options."""
-    in_readme, in_help = readme_options(readme_text), help_options(build_dir)
-    if in_readme == in_help:
-        print("README.md: the option table names the %d options of --help" % len(in_help))
-        return 0
-    print("README.md: the option table and --help differ\n  only in --help: %s\n"
-          "  only in README.md: %s" % (" ".join(sorted(in_help - in_readme)) or "-",
-                                         " ".join(sorted(in_readme - in_help)) or "-"))
-    return 1
-
-
 def start_service(build_dir):
     service = subprocess.Popen([os.path.join(build_dir, "bin", "sample-service"), "--port", "0"],
                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
@@ -105,7 +60,7 @@ def main():
     if not commands:
         sys.exit("README.md holds no console example")
     service, port = start_service(build_dir)
-    failures = compare_options(readme_text, build_dir)
+    failures = 0
     try:
         with tempfile.TemporaryDirectory() as folder:
             with open(os.path.join(folder, "domains.txt"), "w") as f:
