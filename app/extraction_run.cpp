@@ -76,6 +76,7 @@ void RunExtraction() {
     ShowMessage(kNoDomains, MessageFlags::Ok, kNoDomainsTitle);
     return;
   }
+  RereadWindowSettings();
   if (ProxyListUnusable()) {
     ShowSettingsTrouble();
     return;
@@ -91,14 +92,14 @@ void RunExtraction() {
   }
   int runTotal = 0;
   std::vector<PageResult> failedPages;
-  const ServiceHosts& hosts = WindowHosts();
+  const ServiceHosts hosts = WindowHosts();
   // Seeded once per run, so that two windows do not wait in step.
   std::optional<FetchPolicy> policy;
   if (WindowFetchSettings()) policy.emplace(*WindowFetchSettings(), std::random_device{}());
   const PageFetch fetch = [&policy](const PageRequest& page) {
     return FetchShowingStatus(page, policy ? &*policy : nullptr);
   };
-  BeginWindowRun(domains, hosts);
+  BeginWindowRun(WindowStorePath(), domains, hosts);
   RankingPageReader reader(hosts.keywordHost);
   std::size_t position = 0;
   bool everyPageRead = true;

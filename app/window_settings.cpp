@@ -10,8 +10,10 @@
 
 namespace {
 
+bool gSettingsRead = false;
 ServiceHosts gWindowHosts;
 std::optional<FetchSettings> gWindowFetchSettings;
+std::string gWindowStorePath;
 Text gSettingsTrouble;
 Text gSettingsTroubleDetail;
 bool gProxyListUnusable = false;
@@ -29,6 +31,7 @@ void NoteTrouble(const char* putAside, const std::string& reason, const char* re
 }  // namespace
 
 void LoadWindowSettings() {
+  gSettingsRead = true;
   Result<ServiceSettings> settings = ReadServiceSettings(ServiceSettingsPath());
   gSettingsTrouble.clear();
   gSettingsTroubleDetail.clear();
@@ -37,18 +40,26 @@ void LoadWindowSettings() {
     std::fprintf(stderr, "ruziduz: settings not used, keeping %s and %s: %s\n", RankHost,
                  KeywordHost, settings.reason().c_str());
     NoteTrouble("设置文件有误，已用内置设置", settings.reason(),
-                "改正设置文件后重新打开本程序即可使用。");
+                "改正设置文件后，下次提取即可使用。");
     settings = ServiceSettings{};
   }
   gWindowHosts = settings->hosts;
+  gWindowStorePath = StoreToOpen({}, *settings);
   Result<FetchSettings> fetch = LoadFetchSettings(*settings);
   if (!fetch) {
     std::fprintf(stderr, "ruziduz: %s; no run starts\n", fetch.reason().c_str());
-    NoteTrouble("代理列表有误，不能提取", fetch.reason(), "改正代理列表后重新打开本程序。");
+    NoteTrouble("代理列表有误，不能提取", fetch.reason(), "改正代理列表后再提取。");
     gProxyListUnusable = true;
     fetch = settings->fetch;
   }
   gWindowFetchSettings = std::move(*fetch);
+}
+
+void RereadWindowSettings() {
+  if (!gSettingsRead) return;
+  const Text before = gSettingsTroubleDetail;
+  LoadWindowSettings();
+  if (!gProxyListUnusable && gSettingsTroubleDetail != before) ShowSettingsTrouble();
 }
 
 bool ProxyListUnusable() { return gProxyListUnusable; }
@@ -62,3 +73,7 @@ void ShowSettingsTrouble() {
 const ServiceHosts& WindowHosts() { return gWindowHosts; }
 
 const std::optional<FetchSettings>& WindowFetchSettings() { return gWindowFetchSettings; }
+
+std::string WindowStorePath() {
+  return gSettingsRead ? gWindowStorePath : StoreToOpen({}, ServiceSettings{});
+}

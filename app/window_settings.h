@@ -1,38 +1,52 @@
-// The window's settings: the ranking service's hosts and the fetch policy's
-// settings of the user's settings file (harvest/service_settings.h), read
-// once at start-up, else the built-in names and the policy's defaults
-// (2 retries, no cap, no proxies).
+// The window's settings: the ranking service's hosts, the fetch policy's
+// settings with its proxies, and the harvest store, from the user's settings
+// file (harvest/service_settings.h). Read at start-up and again before each
+// run, so that an edited file counts from the next run; until they are first
+// read, the built-in names, no fetch policy and the default store.
 #ifndef RUZIDUZ_APP_WINDOW_SETTINGS_H_
 #define RUZIDUZ_APP_WINDOW_SETTINGS_H_
 
 #include <optional>
+#include <string>
 
 #include "harvest/fetch_policy.h"
 #include "harvest/service_hosts.h"
 #include "text/text.h"
 
 // Reads the settings file. A bad or unreadable file is reported on stderr
-// and in SettingsTrouble, with why, and the built-in names and policy
-// defaults stay. A proxy list that cannot be used is reported the same way,
-// and no run starts until it is mended: fetching without the proxies would
-// send the user's own address where the user meant to send theirs. The
-// window opens either way.
+// and kept for ShowSettingsTrouble, with why, and the built-in names, the
+// policy's defaults (no proxies) and the default store are used. A proxy
+// list that cannot be used is reported the same way, and no run starts
+// until it is mended: fetching without the proxies would send the user's
+// own address where the user meant to send theirs. The window opens either
+// way.
 void LoadWindowSettings();
 
-// Shows what LoadWindowSettings put aside, as a desktop user sees no
-// stderr: a short word of it in the status line, and in a message box the
-// whole reason and what to do. Nothing when the settings were used.
+// Before a run: reads the settings file again as LoadWindowSettings does,
+// once that has run, and shows a bad file that was not bad at the last
+// reading as ShowSettingsTrouble does (an unusable proxy list is the run's
+// to show). Nothing for a window whose settings were never read (one loaded
+// without ProgramStart, as in a test).
+void RereadWindowSettings();
+
+// Shows what the last reading put aside, as a desktop user sees no stderr:
+// a short word of it in the status line, and in a message box the whole
+// reason and what to do. Nothing when the settings were used.
 void ShowSettingsTrouble();
 
 // Whether the settings name a proxy list that could not be used.
 bool ProxyListUnusable();
 
-// The hosts LoadWindowSettings chose; the built-in names before it has run.
+// The hosts of the last reading; the built-in names before the first.
 const ServiceHosts& WindowHosts();
 
-// The fetch settings LoadWindowSettings chose. Before it has run there are
-// none, and a run asks for each page once, as the window always did, and
-// reports no failures (a window loaded without ProgramStart, as in a test).
+// The fetch settings of the last reading. Before the first there are none,
+// and a run asks for each page once, as the window always did, and reports
+// no failures.
 const std::optional<FetchSettings>& WindowFetchSettings();
+
+// The harvest store of the last reading (StoreToOpen); before the first,
+// the default store as the environment names it now. Empty: no store.
+std::string WindowStorePath();
 
 #endif  // RUZIDUZ_APP_WINDOW_SETTINGS_H_

@@ -5,7 +5,6 @@
 #include <memory>
 #include <optional>
 
-#include "harvest/service_settings.h"
 #include "store/harvest_store.h"
 
 namespace {
@@ -30,19 +29,11 @@ void GiveUp(std::string path, const std::string& why) {
   gGivenUp = std::move(path);
 }
 
-// The store the settings choose; a bad settings file (already reported
-// when the hosts were loaded) leaves the default.
-std::string WindowStorePath() {
-  const Result<ServiceSettings> settings = ReadServiceSettings(ServiceSettingsPath());
-  return settings ? StorePath(*settings) : DefaultStorePath();
-}
-
 }  // namespace
 
-void BeginWindowRun(const std::vector<Text>& domains, const ServiceHosts& hosts) {
+void BeginWindowRun(const std::string& path, const std::vector<Text>& domains,
+                    const ServiceHosts& hosts) {
   gRun.reset();
-  // Looked up at every run, so a change of settings counts from the next.
-  const std::string path = WindowStorePath();
   if (gStore && gStoreName != path) gStore.reset();
   if (path.empty() || gGivenUp == path) return;
   if (!gStore) {

@@ -7,19 +7,23 @@
 // fails, one line on standard error says why, and the window goes on
 // without recording while the settings name that store. A PostgreSQL
 // server that does not answer, at the open or when lost mid-run, is waited
-// for 2 s at most. The store's path is looked up at each run. Everything
-// runs on the user-interface thread.
+// for 2 s at most. Each run names its store (app/window_settings.h), so a
+// change of settings counts from the next run. Everything runs on the
+// user-interface thread.
 #ifndef RUZIDUZ_APP_WINDOW_STORE_H_
 #define RUZIDUZ_APP_WINDOW_STORE_H_
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "harvest/page_reader.h"
 #include "harvest/service_hosts.h"
 
-// Opens the store when needed and records a new run of domains.
-void BeginWindowRun(const std::vector<Text>& domains, const ServiceHosts& hosts);
+// Opens the store at path when needed (closing another that is open) and
+// records a new run of domains; an empty path records nothing.
+void BeginWindowRun(const std::string& path, const std::vector<Text>& domains,
+                    const ServiceHosts& hosts);
 // Records a page of the domain at position in the run's list.
 void RecordWindowPage(std::size_t position, const PageResult& page);
 // Marks the run ended; finished when every page was read.

@@ -15,13 +15,6 @@
 
 namespace {
 
-// The store: none with --no-db, else --db, else the settings' or default
-// file ("" turns it off).
-std::string ChooseStore(const CliOptions& options, const ServiceSettings& settings) {
-  if (options.noDb) return "";
-  return options.db ? *options.db : StorePath(settings);
-}
-
 // The settings file with the command line's options in place of its values.
 // A bad settings file is refused even where an option overrides it, so a
 // broken file never goes unnoticed.
@@ -88,7 +81,7 @@ int RunHarvestCommand(const std::vector<std::string>& args) {
   if (!settings) return Refuse(settings.reason());
   const Result<FetchSettings> fetch = LoadFetchSettings(*settings);
   if (!fetch) return Refuse(fetch.reason());
-  const std::string storePath = ChooseStore(options, *settings);
+  const std::string storePath = StoreToOpen({.off = options.noDb, .named = options.db}, *settings);
   if (options.resume && storePath.empty()) {
     return Refuse("--resume needs the store, which the settings turn off (name one with --db)");
   }
@@ -154,7 +147,7 @@ int RunJoinCommand(const std::vector<std::string>& args) {
   if (!settings) return Refuse(settings.reason());
   const Result<FetchSettings> fetch = LoadFetchSettings(*settings);
   if (!fetch) return Refuse(fetch.reason());
-  const std::string storePath = ChooseStore(options, *settings);
+  const std::string storePath = StoreToOpen({.off = options.noDb, .named = options.db}, *settings);
   if (!IsPostgresName(storePath)) {
     return Refuse("join needs the PostgreSQL store of the shared run (--db postgresql://...)");
   }

@@ -102,16 +102,17 @@ int RunQueryCommand(const std::vector<std::string>& args, const OptionRows& ownR
   if (!parsed) return RefuseUsage(parsed.reason());
   CliOptions options = *parsed;
   if (options.action == CliOptions::Action::kHelp) return WriteHelp();
-  std::string path;
-  if (options.db) {
-    WarnOfPasswordInArguments(options.db);
-    path = *options.db;
-  } else {
-    const Result<ServiceSettings> settings = ReadServiceSettings(ServiceSettingsPath());
-    if (!settings) return Refuse("settings file " + settings.reason());
-    path = StorePath(*settings);
-    if (path.empty()) return Refuse("no store: the settings turn it off (name one with --db)");
+  // The settings are read only when no --db stands over them: a store named
+  // on the command line answers even beside a broken settings file.
+  WarnOfPasswordInArguments(options.db);
+  ServiceSettings settings;
+  if (!options.db) {
+    Result<ServiceSettings> read = ReadServiceSettings(ServiceSettingsPath());
+    if (!read) return Refuse("settings file " + read.reason());
+    settings = std::move(*read);
   }
+  const std::string path = StoreToOpen({.named = options.db}, settings);
+  if (path.empty()) return Refuse("no store: the settings turn it off (name one with --db)");
   HoldConverters();
   Result<std::unique_ptr<HarvestStore>> store =
       HarvestStore::Open(path, HarvestStore::Access::kReadOnly);

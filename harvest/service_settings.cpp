@@ -140,8 +140,10 @@ Status CheckKeywordHost(std::string_view text) {
   return Fail(Quoted(text) + " is not a host name (letters, digits, dots, hyphens)");
 }
 
-std::string StorePath(const ServiceSettings& settings,
-                      const std::function<const char*(const char*)>& getenv) {
+std::string StoreToOpen(const StoreChoice& choice, const ServiceSettings& settings,
+                        const std::function<const char*(const char*)>& getenv) {
+  if (choice.off) return "";
+  if (choice.named) return *choice.named;
   return settings.storePath ? *settings.storePath : DefaultStorePath(getenv);
 }
 

@@ -121,11 +121,22 @@ std::string DefaultStorePath(const std::function<const char*(const char*)>& gete
 std::string WrittenSettingsPath();
 std::string WrittenStorePath();
 
-// The store the settings choose: their path when they set one (empty: no
-// store), else the default.
-std::string StorePath(
-    const ServiceSettings& settings, const std::function<const char*(const char*)>& getenv =
-                                         [](const char* name) { return std::getenv(name); });
+// What a command line says of the store, over the settings: --no-db turns
+// it off, --db names one. The window says nothing.
+struct StoreChoice {
+  bool off = false;
+  std::optional<std::string> named;
+};
+
+// The store a run of either program opens, the one place that decides it:
+// none ("") when choice turns it off, else the one choice names, else the
+// settings' path when they set one (empty: none), else the default file
+// (DefaultStorePath, empty when the environment names no folder).
+std::string StoreToOpen(
+    const StoreChoice& choice, const ServiceSettings& settings,
+    const std::function<const char*(const char*)>& getenv = [](const char* name) {
+      return std::getenv(name);
+    });
 
 // Reads the settings from a file's contents. A bad file fails, naming the
 // line and the value: `line 3: rank_host "a b" is not a host name ...`.

@@ -1,7 +1,8 @@
 // The main window's form as every backend of the host draws it: the caption,
 // the outer size, each control's kind, form name, place, size and starting
-// text, the tab order, and the looks of the status line and the export
-// button. Host-internal: the backends read it, the program never does.
+// text, its looks where they differ from the form's usual ones (the small
+// font, the default button, wrapping, a label's colour), and the tab order.
+// Host-internal: the backends read it, the program never does.
 //
 // Every size here is in pixels at kFormDpi dots per inch, a desktop's scaling
 // of 100%. On a denser screen the form is drawn larger: Qt scales it itself,
@@ -33,13 +34,42 @@ struct ControlPlace {
   int height;
 };
 
+struct Rgb {
+  int red;
+  int green;
+  int blue;
+};
+inline constexpr Rgb kBlack{0, 0, 0};
+
+// What a control's row says beyond its kind and place; a row that gives
+// none of it has the form's usual looks.
+struct ControlLooks {
+  // kSmallFontPixels high, normal weight, of a face that holds simplified
+  // Chinese, in place of the window's GUI font.
+  bool smallFont = false;
+  // The window's default button: drawn as such, and clicked by Enter
+  // outside the edit boxes (host/form_events.h). One control at most.
+  bool defaultButton = false;
+  // An edit box that wraps long lines at its right edge and scrolls
+  // vertically only; an edit box without it never wraps and has both scroll
+  // bars. Wrapping is for display only: a wrapped line stays one line.
+  bool wraps = false;
+  // The colour a label draws its text in.
+  Rgb textColour = kBlack;
+};
+
 struct ControlForm {
   Control control;
   const char* name;  // the form's name, which tests and tools find it by
   ControlKind kind;
   ControlPlace place;
   const char* text;  // UTF-8
+  ControlLooks looks = {};
 };
+
+// The small font's height; 标签3's red.
+inline constexpr int kSmallFontPixels = 12;
+inline constexpr Rgb kStatusLineColour{255, 0, 0};
 
 // In the form's own order, which is also the stacking order. The file
 // dialog 通用对话框1 is no control of the window: it exists while shown.
@@ -47,13 +77,33 @@ inline constexpr ControlForm kMainFormControls[] = {
     {Control::HomePageButton, "按钮5", ControlKind::Button, {200, 360, 80, 40}, "访问官网"},
     {Control::ForumButton, "按钮4", ControlKind::Button, {200, 312, 80, 40}, "访问za论坛"},
     {Control::ContactButton, "按钮3", ControlKind::Button, {200, 264, 80, 40}, "联系作者"},
-    {Control::ExportButton, "按钮2", ControlKind::Button, {200, 152, 72, 36}, "导出"},
-    {Control::StatusLine, "标签3", ControlKind::Label, {32, 468, 496, 24}, ""},
+    {Control::ExportButton,
+     "按钮2",
+     ControlKind::Button,
+     {200, 152, 72, 36},
+     "导出",
+     {.smallFont = true}},
+    {Control::StatusLine,
+     "标签3",
+     ControlKind::Label,
+     {32, 468, 496, 24},
+     "",
+     {.smallFont = true, .textColour = kStatusLineColour}},
     {Control::KeywordLabel, "标签2", ControlKind::Label, {336, 0, 104, 24}, "关键词列表:"},
     {Control::DomainLabel, "标签1", ControlKind::Label, {16, 0, 144, 24}, "域名列表[一行一条]："},
     {Control::KeywordBox, "编辑框2", ControlKind::EditBox, {288, 24, 232, 430}, ""},
-    {Control::ExtractButton, "按钮1", ControlKind::Button, {192, 56, 96, 48}, "全自动提取 =>"},
-    {Control::DomainBox, "编辑框1", ControlKind::EditBox, {8, 24, 184, 430}, SampleDomain},
+    {Control::ExtractButton,
+     "按钮1",
+     ControlKind::Button,
+     {192, 56, 96, 48},
+     "全自动提取 =>",
+     {.defaultButton = true}},
+    {Control::DomainBox,
+     "编辑框1",
+     ControlKind::EditBox,
+     {8, 24, 184, 430},
+     SampleDomain,
+     {.wraps = true}},
 };
 
 // One slot per member of Control; 编辑框1 is the last member.
@@ -64,15 +114,5 @@ inline constexpr std::size_t kControlCount = static_cast<std::size_t>(Control::D
 inline constexpr Control kTabOrder[] = {
     Control::DomainBox,   Control::ExtractButton,  Control::ExportButton, Control::ContactButton,
     Control::ForumButton, Control::HomePageButton, Control::KeywordBox};
-
-// 按钮2 and 标签3 have a font of their own: 12 pixels high, normal weight,
-// of a face that holds simplified Chinese. 标签3 draws its text in red.
-inline constexpr int kSmallFontPixels = 12;
-struct Rgb {
-  int red;
-  int green;
-  int blue;
-};
-inline constexpr Rgb kStatusLineColour{255, 0, 0};
 
 #endif  // RUZIDUZ_HOST_MAIN_FORM_LAYOUT_H_

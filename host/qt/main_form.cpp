@@ -43,8 +43,11 @@ void SetTextColour(QWidget* widget, const QColor& colour) {
 // Both edit boxes: black on white, a sunken 3-D border, and the selection
 // hidden while the box lacks the focus (the text control paints the selection
 // of an unfocused box with the Inactive colours). They are tab stops like the
-// buttons, so Tab moves the focus on instead of typing a tab character.
-QPlainTextEdit* NewEditBox(QWidget* parent) {
+// buttons, so Tab moves the focus on instead of typing a tab character. A box
+// that wraps does so at its right edge and scrolls vertically only; one that
+// does not has both scroll bars. The bars always show, as on a classic edit
+// control with scroll bars.
+QPlainTextEdit* NewEditBox(const ControlForm& form, QWidget* parent) {
   auto* edit = new QPlainTextEdit(parent);
   edit->setTabChangesFocus(true);
   edit->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -57,29 +60,47 @@ QPlainTextEdit* NewEditBox(QWidget* parent) {
   palette.setColor(QPalette::Inactive, QPalette::Highlight, Qt::white);
   palette.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::black);
   edit->setPalette(palette);
+  if (form.looks.wraps) {
+    edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    edit->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  } else {
+    edit->setLineWrapMode(QPlainTextEdit::NoWrap);
+  }
+  edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  edit->setHorizontalScrollBarPolicy(form.looks.wraps ? Qt::ScrollBarAlwaysOff
+                                                      : Qt::ScrollBarAlwaysOn);
+  edit->setPlainText(QString::fromUtf8(form.text));
   return edit;
 }
 
+// The default button is drawn as such; the Enter rule itself is the form's
+// (host/form_events.h), since a plain window has no default-button handling.
+QPushButton* NewButton(const ControlForm& form, QWidget* parent) {
+  auto* button = new QPushButton(QString::fromUtf8(form.text), parent);
+  button->setDefault(form.looks.defaultButton);
+  return button;
+}
+
+QLabel* NewLabel(const ControlForm& form, QWidget* parent) {
+  auto* label = new QLabel(QString::fromUtf8(form.text), parent);
+  label->setTextFormat(Qt::PlainText);
+  const Rgb colour = form.looks.textColour;
+  SetTextColour(label, QColor(colour.red, colour.green, colour.blue));
+  return label;
+}
+
 QWidget* NewControl(const ControlForm& form, QWidget* parent) {
-  const QString text = QString::fromUtf8(form.text);
   QWidget* widget = nullptr;
   switch (form.kind) {
     case ControlKind::Button:
-      widget = new QPushButton(text, parent);
+      widget = NewButton(form, parent);
       break;
-    case ControlKind::Label: {
-      auto* label = new QLabel(text, parent);
-      label->setTextFormat(Qt::PlainText);
-      SetTextColour(label, Qt::black);
-      widget = label;
+    case ControlKind::Label:
+      widget = NewLabel(form, parent);
       break;
-    }
-    case ControlKind::EditBox: {
-      QPlainTextEdit* edit = NewEditBox(parent);
-      edit->setPlainText(text);
-      widget = edit;
+    case ControlKind::EditBox:
+      widget = NewEditBox(form, parent);
       break;
-    }
   }
   widget->setObjectName(QString::fromUtf8(form.name));
   widget->setGeometry(form.place.left, form.place.top, form.place.width, form.place.height);
@@ -89,35 +110,13 @@ QWidget* NewControl(const ControlForm& form, QWidget* parent) {
 }  // namespace
 
 void MainForm::CreateControls() {
+  const QFont small = SmallChineseFont();
   for (const ControlForm& form : kMainFormControls) {
     QWidget* widget = NewControl(form, this);
     controls_[static_cast<std::size_t>(form.control)] = widget;
     if (form.kind != ControlKind::Label) widget->installEventFilter(this);
+    if (form.looks.smallFont) widget->setFont(small);
   }
-
-  const QFont small = SmallChineseFont();
-  ControlWidget(Control::ExportButton)->setFont(small);
-  ControlWidget(Control::StatusLine)->setFont(small);
-  SetTextColour(ControlWidget(Control::StatusLine),
-                QColor(kStatusLineColour.red, kStatusLineColour.green, kStatusLineColour.blue));
-
-  // 按钮1 is the default button: drawn as such; the Enter rule itself lives
-  // in HandleFormKey, since a plain window has no default-button handling.
-  static_cast<QPushButton*>(ControlWidget(Control::ExtractButton))->setDefault(true);
-
-  // 编辑框1 wraps long lines at its right edge and scrolls vertically only;
-  // 编辑框2 never wraps and has both scroll bars. Both bars always show, as
-  // on a classic edit control with scroll bars.
-  auto* domains = static_cast<QPlainTextEdit*>(ControlWidget(Control::DomainBox));
-  domains->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-  domains->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-  domains->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  domains->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto* keywords = static_cast<QPlainTextEdit*>(ControlWidget(Control::KeywordBox));
-  keywords->setLineWrapMode(QPlainTextEdit::NoWrap);
-  keywords->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  keywords->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-
   for (std::size_t i = 0; i + 1 < std::size(kTabOrder); ++i) {
     setTabOrder(ControlWidget(kTabOrder[i]), ControlWidget(kTabOrder[i + 1]));
   }

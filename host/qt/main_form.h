@@ -1,6 +1,6 @@
 // The main window: the controls of its form (kind, place, size, text, font,
-// colours), the Esc and Enter keys, the outer size and centring, and the
-// binding of its events to handlers. Host-internal; the rest of the program
+// colours), its native events turned into the form's (host/form_events.h),
+// the outer size and centring. Host-internal; the rest of the program
 // reaches the window only through host.h.
 #ifndef RUZIDUZ_HOST_QT_MAIN_FORM_H_
 #define RUZIDUZ_HOST_QT_MAIN_FORM_H_
@@ -10,8 +10,8 @@
 #include <array>
 #include <cstddef>
 #include <span>
-#include <vector>
 
+#include "host/form_events.h"
 #include "host/host.h"
 #include "host/main_form_layout.h"
 
@@ -19,10 +19,10 @@ class QCloseEvent;
 class QKeyEvent;
 class QMoveEvent;
 
-class MainForm : public QWidget {
+class MainForm : public QWidget, public FormWindow {
  public:
   // Creates the window and every control of the form, hidden, and binds the
-  // click events of the table; the table is copied.
+  // events of the table; the table is copied.
   explicit MainForm(std::span<const EventBinding> bindings);
 
   // The control's widget: the form itself for MainWindow, null for the file
@@ -31,6 +31,9 @@ class MainForm : public QWidget {
 
   // Runs, in table order, every handler bound to source's event.
   void Raise(Control source, HostEvent event) const;
+
+  void CloseWindow() override;
+  void ClickButton(Control button) override;
 
   // Shows the window centred on its screen with the form's outer size.
   void ShowCentred();
@@ -44,10 +47,11 @@ class MainForm : public QWidget {
  private:
   void CreateControls();
   void BindClicks();
-  bool HandleFormKey(const QKeyEvent& key, bool inEditBox);
+  Control ControlOf(const QObject* widget) const;
+  bool TakeFormKey(const QKeyEvent& key, Control focus);
   void FitOuterSize(bool centre);
 
-  std::vector<EventBinding> bindings_;
+  EventTable events_;
   std::array<QWidget*, kControlCount> controls_{};
   QMargins fittedMargins_;
 };

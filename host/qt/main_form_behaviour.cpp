@@ -1,12 +1,13 @@
 // The main window's behaviour: constructing and showing it, its outer size
-// and centring, the Esc and Enter keys, and the events raised to handlers.
+// and centring, and its native keys and closing turned into the form's.
 #include <QCloseEvent>
 #include <QKeyEvent>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QWindow>
+#include <optional>
 
+#include "host/form_events.h"
 #include "host/main_form_layout.h"
 #include "host/qt/main_form.h"
 
@@ -28,7 +29,7 @@ MainForm::MainForm(std::span<const EventBinding> bindings)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                            Qt::WindowCloseButtonHint),
-      bindings_(bindings.begin(), bindings.end()) {
+      events_(bindings) {
   setObjectName(QStringLiteral("MainWindow"));
   setWindowTitle(QString::fromUtf8(kMainWindowCaption));
   CreateControls();
@@ -40,18 +41,32 @@ QWidget* MainForm::ControlWidget(Control control) const {
   return controls_[static_cast<std::size_t>(control)];
 }
 
-void MainForm::Raise(Control source, HostEvent event) const {
-  for (const EventBinding& binding : bindings_) {
-    if (binding.source == source && binding.event == event && binding.handler) binding.handler();
+void MainForm::Raise(Control source, HostEvent event) const { events_.Raise(source, event); }
+
+// Each button's clicks raise its Clicked event; a disabled button emits none.
+void MainForm::BindClicks() {
+  for (const ControlForm& form : kMainFormControls) {
+    auto* button = qobject_cast<QPushButton*>(ControlWidget(form.control));
+    if (!button) continue;
+    connect(button, &QPushButton::clicked, this,
+            [this, control = form.control] { Raise(control, HostEvent::Clicked); });
   }
 }
 
-void MainForm::BindClicks() {
-  for (const EventBinding& binding : bindings_) {
-    auto* button = qobject_cast<QPushButton*>(ControlWidget(binding.source));
-    if (binding.event != HostEvent::Clicked || !button || !binding.handler) continue;
-    connect(button, &QPushButton::clicked, this, [handler = binding.handler] { handler(); });
+void MainForm::CloseWindow() { close(); }
+
+// A disabled button ignores click().
+void MainForm::ClickButton(Control button) {
+  if (auto* pushButton = qobject_cast<QPushButton*>(ControlWidget(button))) pushButton->click();
+}
+
+// The main window for the form itself and for anything not one of its
+// controls.
+Control MainForm::ControlOf(const QObject* widget) const {
+  for (const ControlForm& form : kMainFormControls) {
+    if (controls_[static_cast<std::size_t>(form.control)] == widget) return form.control;
   }
+  return Control::MainWindow;
 }
 
 void MainForm::ShowCentred() {
@@ -85,36 +100,40 @@ void MainForm::moveEvent(QMoveEvent* event) {
   QWidget::moveEvent(event);
 }
 
-// Esc closes the window whatever has the focus. Enter outside the edit boxes
-// clicks 按钮1, also when another button has the focus, and does nothing while
-// 按钮1 is disabled (a disabled button ignores click()); in an edit box Enter
-// is left to the box, which inserts a line break.
-bool MainForm::HandleFormKey(const QKeyEvent& key, bool inEditBox) {
+namespace {
+
+// The form's keys among Qt's; Enter is both the main and the keypad one.
+std::optional<FormKey> FormKeyOf(const QKeyEvent& key) {
   switch (key.key()) {
     case Qt::Key_Escape:
-      close();
-      return true;
+      return FormKey::kEscape;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-      if (inEditBox) return false;
-      static_cast<QPushButton*>(ControlWidget(Control::ExtractButton))->click();
-      return true;
+      return FormKey::kEnter;
     default:
-      return false;
+      return std::nullopt;
   }
 }
 
+}  // namespace
+
+bool MainForm::TakeFormKey(const QKeyEvent& key, Control focus) {
+  const std::optional<FormKey> formKey = FormKeyOf(key);
+  return formKey && HandleFormKey(*formKey, focus, *this);
+}
+
+// Keys reach the control that has the focus first; the filter hands the
+// form's keys to its rules before the control sees them.
 bool MainForm::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress &&
-      HandleFormKey(*static_cast<QKeyEvent*>(event),
-                    qobject_cast<QPlainTextEdit*>(watched) != nullptr)) {
+      TakeFormKey(*static_cast<QKeyEvent*>(event), ControlOf(watched))) {
     return true;
   }
   return QWidget::eventFilter(watched, event);
 }
 
 void MainForm::keyPressEvent(QKeyEvent* event) {
-  if (!HandleFormKey(*event, false)) QWidget::keyPressEvent(event);
+  if (!TakeFormKey(*event, Control::MainWindow)) QWidget::keyPressEvent(event);
 }
 
 // Closing in any way (close box, system menu, Alt+F4, Esc) comes here; the

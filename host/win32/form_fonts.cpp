@@ -27,7 +27,7 @@ HFONT GuiFont(int dpi) {
   return chinese ? chinese : StockGuiFont();
 }
 
-// For 按钮2 and 标签3 a normal-weight font of the GB2312 character set in the
+// The small font: a normal-weight font of the GB2312 character set in the
 // face the system chooses for that set; a negative height asks for the
 // characters' own height, without the leading.
 HFONT SmallChineseFont(int dpi) {

@@ -1,5 +1,5 @@
-// The two fonts of the form at a window's dots per inch: the GUI font of
-// every control but 按钮2 and 标签3, and the small font of those two
+// The two fonts of the form at a window's dots per inch: the GUI font, and
+// the small font of the controls whose row asks for it
 // (host/main_form_layout.h). Host-internal.
 #ifndef RUZIDUZ_HOST_WIN32_FORM_FONTS_H_
 #define RUZIDUZ_HOST_WIN32_FORM_FONTS_H_

@@ -1,6 +1,7 @@
 // The main window's keys: Esc, Enter, Tab and Ctrl+A, taken from the message
 // queue before dispatch, since a plain window has no dialog manager to give
 // them their meaning and a multi-line edit control knows no Ctrl+A.
+#include "host/form_events.h"
 #include "host/win32/main_form.h"
 
 namespace {
@@ -16,13 +17,24 @@ bool IsFormKeyDown(const MSG& message) {
   return message.message == WM_SYSKEYDOWN && !altHeld;
 }
 
-// Clicks 按钮1 as a mouse click would, without moving the focus; a disabled
-// button raises no events, so Enter then does nothing.
-void ClickExtractButton() {
-  HWND button = ControlWindow(Control::ExtractButton);
-  if (!button || !IsWindowEnabled(button)) return;
-  SendMessageW(MainFormWindow(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED),
-               reinterpret_cast<LPARAM>(button));
+// The main window as the form's key rules act on it.
+class Win32FormWindow final : public FormWindow {
+ public:
+  void CloseWindow() override { SendMessageW(MainFormWindow(), WM_CLOSE, 0, 0); }
+
+  // As a mouse click, without moving the focus; a disabled button raises no
+  // events.
+  void ClickButton(Control button) override {
+    HWND window = ControlWindow(button);
+    if (!window || !IsWindowEnabled(window)) return;
+    SendMessageW(MainFormWindow(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(window), BN_CLICKED),
+                 reinterpret_cast<LPARAM>(window));
+  }
+};
+
+bool TakeFormKey(FormKey key) {
+  Win32FormWindow window;
+  return HandleFormKey(key, ControlOfWindow(GetFocus()), window);
 }
 
 // Ctrl+A in an edit box selects the box's whole text. Ctrl with Alt is
@@ -37,17 +49,13 @@ bool SelectAllInEditBox() {
 
 }  // namespace
 
-// In an edit box Enter is left to the box, which inserts a line break.
-bool HandleFormKey(const MSG& message) {
+bool HandleKeyMessage(const MSG& message) {
   if (!IsFormKeyDown(message)) return false;
   switch (message.wParam) {
     case VK_ESCAPE:
-      SendMessageW(MainFormWindow(), WM_CLOSE, 0, 0);
-      return true;
+      return TakeFormKey(FormKey::kEscape);
     case VK_RETURN:
-      if (IsEditBox(GetFocus())) return false;
-      ClickExtractButton();
-      return true;
+      return TakeFormKey(FormKey::kEnter);
     case VK_TAB: {
       const bool backwards = GetKeyState(VK_SHIFT) < 0;
       if (HWND next = NextTabStop(GetFocus(), backwards)) SetFocus(next);

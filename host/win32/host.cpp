@@ -44,7 +44,7 @@ Text ExecutableDirectory() {
 // Every message goes through the form's keys first, in each loop that pumps
 // them: the event loop, ProcessEvents and the pauses.
 void Dispatch(const MSG& message) {
-  if (HandleFormKey(message)) return;
+  if (HandleKeyMessage(message)) return;
   TranslateMessage(&message);
   DispatchMessageW(&message);
 }

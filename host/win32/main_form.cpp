@@ -4,8 +4,8 @@
 
 #include <array>
 #include <cstddef>
-#include <vector>
 
+#include "host/form_events.h"
 #include "host/main_form_layout.h"
 #include "host/win32/form_fonts.h"
 #include "host/win32/form_scale.h"
@@ -24,7 +24,7 @@ HWND gMainForm = nullptr;
 std::array<HWND, kControlCount> gControls{};
 // The fonts the controls hold, made for the window's dots per inch.
 FormFonts gFonts;
-std::vector<EventBinding> gBindings;
+EventTable gEvents;
 // The control that had the focus when the window was last deactivated (a
 // message box or the save dialog opened), given it back on activation.
 HWND gFocusBeforeDeactivation = nullptr;
@@ -41,25 +41,25 @@ const ControlForm* FormOf(HWND window) {
 // main window's).
 int ControlId(Control control) { return static_cast<int>(control); }
 
-// Buttons centre their caption both ways; 按钮1 is drawn as the default
-// button (the Enter rule itself is HandleFormKey's). Labels show their text
-// as it is (no "&" mnemonics), one line centred vertically. Both edit boxes
-// take Enter as a line break, have no length limit and a sunken border;
-// 编辑框1 wraps at its right edge and scrolls vertically only, 编辑框2 never
-// wraps and has both scroll bars. The selection hides while a box lacks the
-// focus, as edit controls do by default.
+// Buttons centre their caption both ways; the default button is drawn as
+// such (the Enter rule itself is the form's, host/form_events.h). Labels
+// show their text as it is (no "&" mnemonics), one line centred vertically.
+// Both edit boxes take Enter as a line break, have no length limit and a
+// sunken border; a box that wraps does so at its right edge and scrolls
+// vertically only, one that does not has both scroll bars. The selection
+// hides while a box lacks the focus, as edit controls do by default.
 DWORD ControlStyle(const ControlForm& form) {
   const DWORD common = WS_CHILD | WS_VISIBLE;
   switch (form.kind) {
     case ControlKind::Button:
       return common | WS_TABSTOP | BS_CENTER | BS_VCENTER |
-             (form.control == Control::ExtractButton ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
+             (form.looks.defaultButton ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
     case ControlKind::Label:
       return common | SS_LEFT | SS_NOPREFIX | SS_CENTERIMAGE;
     case ControlKind::EditBox: {
       const DWORD edit = common | WS_TABSTOP | WS_VSCROLL | ES_LEFT | ES_MULTILINE | ES_WANTRETURN |
                          ES_AUTOVSCROLL;
-      return form.control == Control::KeywordBox ? edit | WS_HSCROLL | ES_AUTOHSCROLL : edit;
+      return form.looks.wraps ? edit : edit | WS_HSCROLL | ES_AUTOHSCROLL;
     }
   }
   return common;
@@ -75,10 +75,6 @@ const wchar_t* ControlClass(ControlKind kind) {
       return L"EDIT";
   }
   return L"STATIC";
-}
-
-bool UsesSmallFont(Control control) {
-  return control == Control::ExportButton || control == Control::StatusLine;
 }
 
 // The place's edges scaled, rather than its width and height, so that
@@ -98,7 +94,7 @@ void LayOutForDpi(int dpi) {
     const RECT place = ScaledPlace(form.place, dpi);
     SetWindowPos(control, nullptr, place.left, place.top, place.right - place.left,
                  place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
-    HFONT font = UsesSmallFont(form.control) ? fonts.small : fonts.gui;
+    HFONT font = form.looks.smallFont ? fonts.small : fonts.gui;
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
   }
   DeleteFormFonts(gFonts);
@@ -130,14 +126,11 @@ void FollowDpiChange(HWND window, WPARAM wParam, const RECT& suggested) {
   LayOutForDpi(HIWORD(wParam));
 }
 
-// Labels draw on the window's button-face background, 标签3 in red and the
-// others in black.
-LRESULT ColourLabel(HWND label, HDC dc) {
-  const ControlForm* form = FormOf(label);
-  const bool status = form && form->control == Control::StatusLine;
-  SetTextColor(dc, status
-                       ? RGB(kStatusLineColour.red, kStatusLineColour.green, kStatusLineColour.blue)
-                       : RGB(0, 0, 0));
+// Labels draw their text in their colour on the window's button-face
+// background.
+LRESULT ColourLabel(const ControlForm& form, HDC dc) {
+  const Rgb colour = form.looks.textColour;
+  SetTextColor(dc, RGB(colour.red, colour.green, colour.blue));
   SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
   return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
 }
@@ -169,7 +162,7 @@ LRESULT CALLBACK MainFormProcedure(HWND window, UINT message, WPARAM wParam, LPA
     case WM_CTLCOLORSTATIC:
       if (const ControlForm* form = FormOf(reinterpret_cast<HWND>(lParam));
           form && form->kind == ControlKind::Label) {
-        return ColourLabel(reinterpret_cast<HWND>(lParam), reinterpret_cast<HDC>(wParam));
+        return ColourLabel(*form, reinterpret_cast<HDC>(wParam));
       }
       break;
     case WM_ACTIVATE:
@@ -211,7 +204,7 @@ bool RegisterMainFormClass() {
 }
 
 HWND CreateMainForm(std::span<const EventBinding> bindings) {
-  gBindings.assign(bindings.begin(), bindings.end());
+  gEvents = EventTable(bindings);
   // The window's dots per inch are known once it exists, on its screen: it
   // is made at the form's size and then sized for them. The form gives the
   // outer size, frame and title bar included.
@@ -259,6 +252,13 @@ bool IsEditBox(HWND window) {
   return form && form->kind == ControlKind::EditBox;
 }
 
+Control ControlOfWindow(HWND window) {
+  const ControlForm* form = FormOf(window);
+  return form ? form->control : Control::MainWindow;
+}
+
+void RaiseEvent(Control source, HostEvent event) { gEvents.Raise(source, event); }
+
 HWND NextTabStop(HWND from, bool backwards) {
   constexpr auto count = static_cast<std::ptrdiff_t>(std::size(kTabOrder));
   std::ptrdiff_t at = backwards ? 0 : -1;
@@ -271,10 +271,4 @@ HWND NextTabStop(HWND from, bool backwards) {
     if (candidate && IsWindowEnabled(candidate)) return candidate;
   }
   return nullptr;
-}
-
-void RaiseEvent(Control source, HostEvent event) {
-  for (const EventBinding& binding : gBindings) {
-    if (binding.source == source && binding.event == event && binding.handler) binding.handler();
-  }
 }

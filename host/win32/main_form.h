@@ -1,6 +1,7 @@
 // The main window as a Win32 window: its class, the child controls of the
-// form (host/main_form_layout.h), their fonts and colours, the Esc, Enter and
-// Tab keys, and the events raised to handlers. Host-internal; the rest of the
+// form (host/main_form_layout.h), their fonts and colours, the Tab and
+// Ctrl+A keys, and its native messages turned into the form's events and
+// keys (host/form_events.h). Host-internal; the rest of the
 // program reaches the window only through host.h.
 #ifndef RUZIDUZ_HOST_WIN32_MAIN_FORM_H_
 #define RUZIDUZ_HOST_WIN32_MAIN_FORM_H_
@@ -30,22 +31,24 @@ HWND MainFormWindow();
 // dialog, which exists only while it is shown, and before the window exists.
 HWND ControlWindow(Control control);
 
-// True for the window of 编辑框1 or 编辑框2.
+// True for the window of an edit box of the form.
 bool IsEditBox(HWND window);
+
+// The control whose window this is; MainWindow for any other window.
+Control ControlOfWindow(HWND window);
+
+// Runs, in table order, every handler bound to source's event.
+void RaiseEvent(Control source, HostEvent event);
 
 // The next enabled control after from in the tab order (before it when
 // backwards), wrapping round; from the start (the end) when from is none
 // of them; null when every control is disabled.
 HWND NextTabStop(HWND from, bool backwards);
 
-// Runs, in table order, every handler bound to source's event.
-void RaiseEvent(Control source, HostEvent event);
-
-// The form's keys, taken before a key message is dispatched: Esc closes the
-// window whatever has the focus; Enter outside the edit boxes clicks 按钮1
-// while it is enabled; Tab and Shift+Tab move the focus along the tab order;
-// Ctrl+A in an edit box selects all of its text. True when the message was
-// one of them and is handled.
-bool HandleFormKey(const MSG& message);
+// The form's keys, taken before a key message is dispatched: Esc and Enter
+// as the form's rules say (host/form_events.h); Tab and Shift+Tab move the
+// focus along the tab order; Ctrl+A in an edit box selects all of its text.
+// True when the message was one of them and is handled.
+bool HandleKeyMessage(const MSG& message);
 
 #endif  // RUZIDUZ_HOST_WIN32_MAIN_FORM_H_

@@ -1,6 +1,7 @@
 // The window takes the ranking service's hosts from the user's settings
 // file: a good file points its runs elsewhere, a bad one is reported on
-// stderr and the built-in names stay.
+// stderr and the built-in names stay; the file is read again before each
+// run.
 #include <fcntl.h>
 #include <unistd.h>
 #include <QLabel>
@@ -8,8 +9,10 @@
 #include <QTest>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "app/window_settings.h"
+#include "harvest/service_hosts.h"
 #include "host/host.h"
 #include "tests/gui/gui_test.h"
 #include "tests/gui/modal_script.h"
@@ -100,6 +103,60 @@ class WindowHostsTest : public QObject {
     QCOMPARE(script.problems, QStringList());
     QCOMPARE(WindowControl<QLabel>("标签3")->text(),
              QString::fromUtf8("本次提取,共得关键字12条！"));
+  }
+
+  // A user who edits the settings between two runs sees the edit at the
+  // next run, without opening the window again: a new rank host takes the
+  // run's requests; a file broken meanwhile is told once, in a box before
+  // the run, which goes on with the built-in names.
+  void eachRunReadsTheSettingsAgain() {
+    SampleService first({.log = true});
+    SampleService second({.log = true});
+    ScopedEnv noProxy("http_proxy", std::nullopt);
+    QTemporaryDir config;
+    QVERIFY(QDir(config.path()).mkpath("ruziduz"));
+    const QString conf = config.filePath("ruziduz/ruziduz.conf");
+    const auto rankHost = [](const SampleService& service) {
+      return "[service]\nrank_host=127.0.0.1:" + QByteArray::number(service.port()) + "\n";
+    };
+    QVERIFY(WriteTestFile(conf, rankHost(first)));
+    ScopedEnv settings("XDG_CONFIG_HOME", config.path().toStdString());
+    LoadWindowSettings();  // as at start-up
+    // One click on 按钮1 for b.com, one page of twelve keywords: the message
+    // boxes it showed, then its status line.
+    const auto run = [] {
+      QStringList transcript;
+      const ModalScript::Step record = [&transcript](QWidget* modal) {
+        transcript << TranscriptEntry(modal);
+        PressOk(modal);
+      };
+      ModalScript script(std::vector<ModalScript::Step>(2, record));
+      WriteText(Control::DomainBox, "b.com");
+      QTest::mouseClick(WindowControl("按钮1"), Qt::LeftButton);
+      return transcript << script.problems << WindowControl<QLabel>("标签3")->text();
+    };
+    const QStringList finished = {MessageEntry("提示", "提取完毕！", "information"),
+                                  QString::fromUtf8("本次提取,共得关键字12条！")};
+
+    QCOMPARE(run(), finished);
+    QCOMPARE(first.Requests().size(), std::size_t{1});
+    QVERIFY(WriteTestFile(conf, rankHost(second)));
+    QCOMPARE(run(), finished);
+    QCOMPARE(first.Requests().size(), std::size_t{1});
+    QCOMPARE(second.Requests().size(), std::size_t{1});
+
+    // The built-in rank host, reached through the second service as proxy.
+    ScopedEnv proxy("http_proxy", second.proxyUrl());
+    QVERIFY(WriteTestFile(conf, "[service]\nrank_host=evil.test/x\n"));
+    const QStringList broken = run();
+    QCOMPARE(broken.size(), 3);
+    QVERIFY2(broken[0].startsWith(QString::fromUtf8("设置有误|设置文件有误，已用内置设置：\n")) &&
+                 broken[0].contains("evil.test/x"),
+             qPrintable(broken[0]));
+    QCOMPARE(broken.mid(1), finished);
+    QCOMPARE(run(), finished);
+    QCOMPARE(second.Requests().size(), std::size_t{3});
+    QVERIFY(second.Requests().back().target.starts_with("http://" + std::string(RankHost) + "/"));
   }
 
  private:

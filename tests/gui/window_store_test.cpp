@@ -18,6 +18,7 @@
 #include <cstdio>
 
 #include "app/globals.h"
+#include "app/window_settings.h"
 #include "host/host.h"
 #include "tests/gui/export_fixture.h"
 #include "tests/gui/gui_test.h"
@@ -106,7 +107,12 @@ class WindowStoreTest : public QObject {
  private slots:
   void initTestCase() { TakeExportWindow(domainList_); }
   void cleanupTestCase() { ResetExportWindow(domainList_); }
-  void init() { ResetExportWindow(domainList_); }
+  void init() {
+    ResetExportWindow(domainList_);
+    // As at start-up; each run then reads the settings, and so its store,
+    // again.
+    LoadWindowSettings();
+  }
 
   void runsAreRecordedBesideABatchRun() {
     SampleService service;

@@ -49,6 +49,39 @@ TEST(HostNames, AcceptedAndRefused) {
   }
 }
 
+// --no-db beats --db, which beats the settings, which beat the default; a
+// settings path that is empty turns the store off.
+TEST(StoreToOpen, ChoiceOverSettingsOverDefault) {
+  // A folder for the default store on either system.
+  const auto getenv = [](const char* name) -> const char* {
+    if (std::string_view(name) == "HOME") return "/home/u";
+    if (std::string_view(name) == "LOCALAPPDATA") return "C:\\Users\\u\\AppData\\Local";
+    return nullptr;
+  };
+  const std::string fallback = DefaultStorePath(getenv);
+  ASSERT_NE(fallback, "");
+  static const struct {
+    const char* name;
+    StoreChoice choice;
+    std::optional<std::string> settingsPath;
+    std::string store;  // "DEFAULT": the default file
+  } cases[] = {
+      {"nothing said", {}, std::nullopt, "DEFAULT"},
+      {"the settings' path", {}, "team.db", "team.db"},
+      {"the settings turn it off", {}, "", ""},
+      {"--db over the settings", {.named = "cli.db"}, "team.db", "cli.db"},
+      {"--db where the settings turn it off", {.named = "cli.db"}, "", "cli.db"},
+      {"--no-db over the settings", {.off = true, .named = std::nullopt}, "team.db", ""},
+      {"--no-db over the default", {.off = true, .named = std::nullopt}, std::nullopt, ""},
+  };
+  for (const auto& c : cases) {
+    ServiceSettings settings;
+    settings.storePath = c.settingsPath;
+    EXPECT_EQ(StoreToOpen(c.choice, settings, getenv), c.store == "DEFAULT" ? fallback : c.store)
+        << c.name;
+  }
+}
+
 TEST(ParseServiceSettings, GoodFiles) {
   static const struct {
     const char* name;
