@@ -35,3 +35,5 @@ std::string DefaultStorePath(const std::function<const char*(const char*)>& gete
 }
 
 const char* PostgresPasswordFile() { return "~/.pgpass"; }
+
+const char* PostgresAuthorityFile() { return "~/.postgresql/root.crt"; }

@@ -27,3 +27,5 @@ std::string DefaultStorePath(const std::function<const char*(const char*)>& gete
 }
 
 const char* PostgresPasswordFile() { return "%APPDATA%\\postgresql\\pgpass.conf"; }
+
+const char* PostgresAuthorityFile() { return "%APPDATA%\\postgresql\\root.crt"; }
