@@ -1,15 +1,14 @@
 #include "store/postgres_db.h"
 
 #include <libpq-fe.h>
-#include <poll.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <optional>
 #include <thread>
 
 #include "harvest/store_name.h"
+#include "store/socket_wait.h"
 
 namespace {
 
@@ -421,11 +420,10 @@ bool PostgresDb::Reset(const std::function<bool()>& goOn) {
   PostgresPollingStatusType state = PGRES_POLLING_WRITING;
   while (state != PGRES_POLLING_OK) {
     if (state == PGRES_POLLING_FAILED || !goOn()) return false;
-    pollfd ready{PQsocket(connection),
-                 static_cast<short>(state == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
-    const int events = poll(&ready, 1, static_cast<int>(kWatchEvery.count()));
-    if (events < 0 && errno != EINTR) return false;
-    if (events > 0) state = PQresetPoll(connection);
+    const SocketWait waited =
+        WaitForSocket(PQsocket(connection), state != PGRES_POLLING_READING, kWatchEvery);
+    if (waited == SocketWait::kFailed) return false;
+    if (waited == SocketWait::kReady) state = PQresetPoll(connection);
   }
   return true;
 }
