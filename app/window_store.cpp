@@ -41,6 +41,10 @@ void BeginWindowRun(const std::string& path, const std::vector<Text>& domains,
         path, HarvestStore::Access::kReadWrite, std::chrono::milliseconds(0), kServerWait);
     if (!opened) return GiveUp(path, opened.reason());
     gStore = std::move(*opened);
+    if (const std::string warning = gStore->db().ConnectionWarning(); !warning.empty()) {
+      std::fprintf(stderr, "ruziduz: harvest store %s: %s\n", gStore->path().c_str(),
+                   warning.c_str());
+    }
     gStoreName = path;
     gStore->db().WatchReconnects([](std::chrono::milliseconds waited, std::chrono::milliseconds) {
       return waited < kServerWait;

@@ -5,6 +5,7 @@
 #include "cli/platform.h"
 #include "cli/terminal_output.h"
 #include "harvest/store_name.h"
+#include "store/harvest_store.h"
 
 int Refuse(const std::string& message) { return Refuse(Fail(message), false); }
 
@@ -26,6 +27,12 @@ void WarnOfPasswordInArguments(const std::optional<std::string>& storeName) {
                "to every user of this machine; leave it out of --db and give it in "
                "PGPASSWORD or the password file (" +
                PostgresPasswordFile() + ")\n");
+}
+
+void WarnOfUnverifiedStore(HarvestStore& store) {
+  const std::string warning = store.db().ConnectionWarning();
+  if (warning.empty()) return;
+  WriteMessage(std::string(kProgram) + ": warning: store " + store.path() + ": " + warning + "\n");
 }
 
 int RefuseUsage(const std::string& reason) {

@@ -12,6 +12,8 @@
 #include "cli/exit_status.h"
 #include "cli/platform.h"
 
+class HarvestStore;
+
 // The program's name, as messages and the resume line start.
 inline constexpr char kProgram[] = "ruziduz-cli";
 
@@ -26,6 +28,9 @@ std::string FailureLines(const Failure& failure, bool verbose);
 // user of the machine for the whole run: warns of it on standard error,
 // naming where libpq finds a password instead. Nothing for another name.
 void WarnOfPasswordInArguments(const std::optional<std::string>& storeName);
+// A store reached over TLS without verifying its server: warns on standard
+// error, one line, with how to verify it. Nothing for another store.
+void WarnOfUnverifiedStore(HarvestStore& store);
 // A command line that cannot run: the reason, then a pointer to --help.
 int RefuseUsage(const std::string& reason);
 // The exit code once a command's whole answer was written to standard

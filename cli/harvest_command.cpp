@@ -109,6 +109,7 @@ int RunHarvestCommand(const std::vector<std::string>& args) {
         RunRecorder::Start(storePath, identity, options.resume);
     if (!started) return Refuse(started.failure(), options.verbose);
     recorder = std::move(*started);
+    WarnOfUnverifiedStore(recorder->store());
     if (options.share) {
       const Status offered = OfferDomains(recorder->store(), recorder->run(), domains.size());
       if (!offered) {
@@ -155,6 +156,7 @@ int RunJoinCommand(const std::vector<std::string>& args) {
   Result<std::unique_ptr<RunRecorder>> joined = RunRecorder::Join(storePath, *run);
   if (!joined) return Refuse(joined.failure(), options.verbose);
   RunRecorder& recorder = **joined;
+  WarnOfUnverifiedStore(recorder.store());
   Result<bool> shared = IsSharedRun(recorder.store(), *run);
   Result<std::optional<RunSummary>> found = FindRun(recorder.store(), *run);
   Result<std::vector<Text>> domains = recorder.store().RunDomains(*run);

@@ -117,6 +117,7 @@ int RunQueryCommand(const std::vector<std::string>& args, const OptionRows& ownR
   Result<std::unique_ptr<HarvestStore>> store =
       HarvestStore::Open(path, HarvestStore::Access::kReadOnly);
   if (!store) return Refuse(Within("store ", store.failure()), options.verbose);
+  WarnOfUnverifiedStore(**store);
   if (options.format == OutputFormat::kXlsx) return WriteWorkbook(**store, options, answer);
   options.format = OutputFormatFor(options.format, options.output);
   options.outputToTerminal = OutputIsTerminal(options.output);

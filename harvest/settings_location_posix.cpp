@@ -25,3 +25,5 @@ std::span<const FolderPlace> StorePlaces() { return kStorePlaces; }
 bool IsAbsoluteFolder(const char* value) { return value[0] == '/'; }
 
 const char* PostgresPasswordFile() { return "~/.pgpass"; }
+
+const char* PostgresAuthorityFile() { return "~/.postgresql/root.crt"; }

@@ -27,3 +27,5 @@ bool IsAbsoluteFolder(const char* value) {
 }
 
 const char* PostgresPasswordFile() { return "%APPDATA%\\postgresql\\pgpass.conf"; }
+
+const char* PostgresAuthorityFile() { return "%APPDATA%\\postgresql\\root.crt"; }

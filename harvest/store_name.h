@@ -51,5 +51,9 @@ std::string ShownStoreName(std::string_view name);
 // "%APPDATA%\postgresql\pgpass.conf" on Windows. Defined with the other
 // places of files, in settings_location_posix.cpp and _win.cpp.
 const char* PostgresPasswordFile();
+// The certificate authority libpq verifies a server with when the name and
+// PGSSLROOTCERT give none: "~/.postgresql/root.crt";
+// "%APPDATA%\postgresql\root.crt" on Windows. Defined beside the above.
+const char* PostgresAuthorityFile();
 
 #endif  // RUZIDUZ_HARVEST_STORE_NAME_H_

@@ -1,13 +1,14 @@
 #include "store/postgres_db.h"
 
 #include <libpq-fe.h>
-#include <poll.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <optional>
 #include <thread>
+
+#include "harvest/store_name.h"
+#include "store/socket_wait.h"
 
 namespace {
 
@@ -40,6 +41,75 @@ Failure MessageFailure(const char* message) {
   if (reason.empty()) reason = "connection failed";
   return Fail(std::move(reason),
               lineEnd == std::string_view::npos ? "" : OneLine(text.substr(lineEnd + 1)));
+}
+
+// The value libpq took for one of the connection's options, from the name,
+// the environment or its default; "" when it has none.
+std::string ConnectionOption(pg_conn* connection, std::string_view keyword) {
+  std::string value;
+  PQconninfoOption* options = PQconninfo(connection);
+  for (const PQconninfoOption* option = options; option && option->keyword; ++option) {
+    if (keyword == option->keyword && option->val) value = option->val;
+  }
+  PQconninfoFree(options);
+  return value;
+}
+
+// The certificate authority the connection verifies its server with.
+std::string AuthorityFile(pg_conn* connection) {
+  const std::string given = ConnectionOption(connection, "sslrootcert");
+  return given.empty() ? PostgresAuthorityFile() : given;
+}
+
+// A refusal of TLS verification in words that name the check; "" for any
+// other failure. libpq's text is matched as it reads untranslated (the
+// batch command sets no message locale); a translated one keeps libpq's
+// own words.
+std::string TlsRefusal(pg_conn* connection, std::string_view said) {
+  const auto says = [said](std::string_view part) { return said.find(part) != said.npos; };
+  // OpenSSL's verdict, the same for a stranger's signature and an expired
+  // certificate.
+  if (says("certificate verify failed")) {
+    return "the server's certificate is not signed by the certificate authority in " +
+           AuthorityFile(connection) + " (or is out of date)";
+  }
+  if (says("does not match host name")) {
+    const char* host = PQhost(connection);
+    return "the server name " + std::string(host && *host ? host : "given") +
+           " does not match the names its certificate holds";
+  }
+  if (says("root certificate file") && says("does not exist")) {
+    return "no certificate authority to verify the server with: " + AuthorityFile(connection) +
+           " does not exist (name the team's with sslrootcert= or PGSSLROOTCERT)";
+  }
+  if (says("server does not support SSL")) {
+    return "the server offers no TLS, which sslmode=" + ConnectionOption(connection, "sslmode") +
+           " requires";
+  }
+  return "";
+}
+
+// Why a connection failed: a TLS check it failed named in a sentence, with
+// libpq's words as the detail; anything else as libpq says it.
+Failure ConnectFailure(pg_conn* connection) {
+  const char* message = PQerrorMessage(connection);
+  const std::string said = OneLine(message ? message : "");
+  std::string refusal = TlsRefusal(connection, said);
+  if (refusal.empty()) return MessageFailure(message);
+  return Fail(std::move(refusal), said);
+}
+
+// A warning for a connection encrypted to a server nothing verified: the
+// modes below verify-ca take any certificate, so anyone on the way may pose
+// as the server. "" for a verified connection or one without TLS.
+std::string UnverifiedServer(pg_conn* connection) {
+  if (!PQsslInUse(connection)) return "";
+  const std::string mode = ConnectionOption(connection, "sslmode");
+  if (mode == "verify-full" || mode == "verify-ca") return "";
+  return "the server is not verified (sslmode=" + mode +
+         " does not check that its certificate is the team's and names this host); add "
+         "sslmode=verify-full and sslrootcert=CA-FILE to the store's name, or set "
+         "PGSSLROOTCERT";
 }
 
 // The line of sql that holds the position the server names: it counts
@@ -222,8 +292,9 @@ Result<std::unique_ptr<PostgresDb>> PostgresDb::Connect(const std::string& uri,
   pg_conn* raw = PQconnectdbParams(keys, values, 1);
   std::unique_ptr<PostgresDb> db(new PostgresDb(raw));
   if (!raw) return Fail("out of memory");
-  if (PQstatus(raw) != CONNECTION_OK) return MessageFailure(PQerrorMessage(raw));
+  if (PQstatus(raw) != CONNECTION_OK) return ConnectFailure(raw);
   if (Status set = db->SetUp(); !set) return set.failure();
+  db->unverified_ = UnverifiedServer(raw);
   return db;
 }
 
@@ -349,11 +420,10 @@ bool PostgresDb::Reset(const std::function<bool()>& goOn) {
   PostgresPollingStatusType state = PGRES_POLLING_WRITING;
   while (state != PGRES_POLLING_OK) {
     if (state == PGRES_POLLING_FAILED || !goOn()) return false;
-    pollfd ready{PQsocket(connection),
-                 static_cast<short>(state == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
-    const int events = poll(&ready, 1, static_cast<int>(kWatchEvery.count()));
-    if (events < 0 && errno != EINTR) return false;
-    if (events > 0) state = PQresetPoll(connection);
+    const SocketWait waited =
+        WaitForSocket(PQsocket(connection), state != PGRES_POLLING_READING, kWatchEvery);
+    if (waited == SocketWait::kFailed) return false;
+    if (waited == SocketWait::kReady) state = PQresetPoll(connection);
   }
   return true;
 }

@@ -20,6 +20,14 @@
 // as libpq takes it. ShownStoreName (harvest/store_name.h) gives the name
 // without it, for every message.
 //
+// TLS is libpq's, as the name's sslmode and sslrootcert (or PGSSLMODE and
+// PGSSLROOTCERT) ask for it. A server that fails verification is refused
+// with a sentence that names the check that failed (its certificate not
+// signed by the given authority, its name not the certificate's, no TLS at
+// all); libpq's own words are the failure's detail. A server reached over
+// TLS whose identity nothing checked (sslmode require, prefer, allow) is
+// let through with a warning.
+//
 // A server's error is its primary message alone, one line; the rest it
 // says (detail, hint, where in the statement, context) is the failure's
 // detail, also one line.
@@ -84,7 +92,8 @@ class PostgresDb final : public StoreDb {
  public:
   // Connects to the database uri names, waiting at most timeout (libpq
   // takes 2 s at least) unless the URI says otherwise. Fails with libpq's
-  // reason, which names the host and never the password.
+  // reason, which names the host and never the password, or with the TLS
+  // check the server failed.
   static Result<std::unique_ptr<PostgresDb>> Connect(
       const std::string& uri, std::chrono::seconds timeout = kConnectTimeout);
 
@@ -98,6 +107,9 @@ class PostgresDb final : public StoreDb {
   // or the watch says to stop.
   bool Reconnected() override;
   void WatchReconnects(ReconnectWatch watch) override { watch_ = std::move(watch); }
+  // The server not verified, and how to verify it; "" when it was, or when
+  // the connection has no TLS.
+  std::string ConnectionWarning() const override { return unverified_; }
 
  private:
   friend class PostgresStatement;
@@ -117,6 +129,7 @@ class PostgresDb final : public StoreDb {
 
   std::unique_ptr<pg_conn, Finisher> connection_;
   ReconnectWatch watch_;
+  std::string unverified_;
   int sentAhead_ = 0;  // writes whose answers are not read yet
   // Counts connections made again, and the failures of writes sent ahead:
   // either may have lost the statements prepared before.

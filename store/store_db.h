@@ -86,6 +86,10 @@ class StoreDb {
   // Installs what is told while a lost connection is waited for; none by
   // default. An SQLite file is never waited for.
   virtual void WatchReconnects(ReconnectWatch) {}
+  // What the user should be told of how the connection was made, though it
+  // works: a server reached over TLS without checking who it is. "" when
+  // there is nothing to tell (an SQLite file never has).
+  virtual std::string ConnectionWarning() const { return ""; }
 
   // The first column of the first row of sql as a number; fails when sql
   // gives no row.

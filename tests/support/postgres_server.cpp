@@ -5,6 +5,7 @@
 #include <libpq-fe.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,7 +46,7 @@ pid_t Spawn(const std::string& program, const std::vector<std::string>& args, ui
 
 }  // namespace
 
-PostgresServer::PostgresServer() {
+PostgresServer::PostgresServer(const std::optional<PostgresTls>& tls) {
   if (!std::filesystem::exists(kBin / "postgres")) {
     unavailable_ = "no PostgreSQL 15 server (Debian: postgresql)";
     return;
@@ -84,6 +85,12 @@ PostgresServer::PostgresServer() {
     unavailable_ = "initdb failed: " + failed;
     return;
   }
+  if (tls) {
+    if (const std::string refused = SetUpTls(*tls); !refused.empty()) {
+      unavailable_ = refused;
+      return;
+    }
+  }
   // Free again at once: the server binds it itself.
   port_ = UnusedPort().port();
   if (!Start()) unavailable_ = "the server did not start; see " + (folder_ / "log").string();
@@ -108,12 +115,34 @@ std::string PostgresServer::Run(const std::string& program, const std::vector<st
   return "";
 }
 
+std::string PostgresServer::SetUpTls(const PostgresTls& tls) {
+  std::error_code error;
+  for (const auto& [from, to] :
+       {std::pair{tls.certificate, "server.crt"}, {tls.key, "server.key"}}) {
+    std::filesystem::copy_file(from, folder_ / to, error);
+    // The server refuses a key others may read.
+    if (error || chown((folder_ / to).c_str(), uid_, gid_) != 0 ||
+        chmod((folder_ / to).c_str(), 0600) != 0) {
+      return "cannot give the server its copy of " + from.string();
+    }
+  }
+  std::ofstream hba(folder_ / "data" / "pg_hba.conf", std::ios::trunc);
+  hba << "local all all scram-sha-256\n"
+         "hostssl all all 127.0.0.1/32 scram-sha-256\n";
+  tls_ = true;
+  return hba.flush() ? "" : "cannot write pg_hba.conf";
+}
+
 bool PostgresServer::Start() {
-  pid_ =
-      Spawn((kBin / "postgres").string(),
-            {"-D", (folder_ / "data").string(), "-p", std::to_string(port_), "-k", folder_.string(),
-             "-c", "listen_addresses=127.0.0.1", "-c", "fsync=off", "-c", "max_connections=50"},
-            uid_, gid_, folder_ / "log");
+  std::vector<std::string> args = {
+      "-D", (folder_ / "data").string(),  "-p", std::to_string(port_), "-k", folder_.string(),
+      "-c", "listen_addresses=127.0.0.1", "-c", "fsync=off",           "-c", "max_connections=50"};
+  if (tls_) {
+    args.insert(args.end(),
+                {"-c", "ssl=on", "-c", "ssl_cert_file=" + (folder_ / "server.crt").string(), "-c",
+                 "ssl_key_file=" + (folder_ / "server.key").string()});
+  }
+  pid_ = Spawn((kBin / "postgres").string(), args, uid_, gid_, folder_ / "log");
   const std::string conninfo =
       "host=127.0.0.1 port=" + std::to_string(port_) + " dbname=postgres connect_timeout=2";
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);

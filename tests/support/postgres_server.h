@@ -4,6 +4,9 @@
 // superuser password so that logins are checked as on a team's server.
 // Stopped, and its folder removed, when the object goes.
 //
+// Given a certificate and its key, it runs with ssl=on and takes logins
+// over TLS alone (hostssl lines only), as a team's server is set up.
+//
 // Where it cannot start (no server installed, no unprivileged user), the
 // object says why, and the test skips with that reason.
 #ifndef RUZIDUZ_TESTS_SUPPORT_POSTGRES_SERVER_H_
@@ -12,15 +15,23 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
+
+// The server's certificate and private key, PEM files anywhere: the server
+// is given copies of its own.
+struct PostgresTls {
+  std::filesystem::path certificate;
+  std::filesystem::path key;
+};
 
 class PostgresServer {
  public:
   static constexpr char kUser[] = "ruziduz_admin";
   static constexpr char kPassword[] = "s3cret-pw";
 
-  PostgresServer();
+  explicit PostgresServer(const std::optional<PostgresTls>& tls = std::nullopt);
   ~PostgresServer();
   PostgresServer(const PostgresServer&) = delete;
   PostgresServer& operator=(const PostgresServer&) = delete;
@@ -47,11 +58,15 @@ class PostgresServer {
 
  private:
   std::string Run(const std::string& program, const std::vector<std::string>& args);
+  // Gives the server its copies of tls's files and logins over TLS alone;
+  // "" or why not.
+  std::string SetUpTls(const PostgresTls& tls);
 
   std::filesystem::path folder_;
   std::string unavailable_;
   int port_ = 0;
   pid_t pid_ = -1;
+  bool tls_ = false;
   uid_t uid_ = 0;
   gid_t gid_ = 0;
 };
