@@ -123,6 +123,13 @@ constexpr Row kRows[] = {
      "第 {1}\xE2\x80\x93{2} 行，匹配 {3} 行（共 {6} 行），第 {4}/{5} 页"},
     {T::kSortHint, "sort by this column; click again for the reverse order",
      "按此列排序，再次点击反向排序"},
+
+    {T::kDomainTableCapped,
+     "The table holds the first {1} of {2} domains; this file holds every one:",
+     "表中为前 {1} 个域名（共 {2} 个）；全部域名见此文件："},
+    {T::kKeywordTableCapped,
+     "The table holds the first {1} of {2} keywords; this command gives every one: {3}",
+     "表中为前 {1} 个关键词（共 {2} 个）；以下命令给出全部关键词：{3}"},
 };
 
 constexpr bool OneRowPerTextInOrder() {
