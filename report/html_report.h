@@ -12,8 +12,8 @@
 // domains share; the keyword table, which can be searched and sorted. A
 // section with nothing to show says so. Large runs chart the domains with
 // the most keywords or changes and say how many are left out of the chart,
-// though the bar chart keeps domains with failed pages; the tables always
-// hold every domain and keyword.
+// though the bar chart keeps domains with failed pages. The tables hold
+// every domain and keyword up to their limits (below).
 //
 // Every word of the page, its charts' and its script's is in the input's
 // language (report/report_texts.h), and the page's lang attribute says

@@ -93,7 +93,8 @@ TEST(HtmlReport, TheFailureListNamesAtMost200Domains) {
   }
   const std::string page = HtmlReport(input);
   EXPECT_EQ(Count(page, "</b>: HTTP 500 (page 1)</li>"), 200u);
-  EXPECT_NE(page.find("and 3 more domains; the domain table below holds every one."),
+  EXPECT_NE(page.find("and 3 more domains; the domain table below, or the file it links, holds "
+                      "every one."),
             std::string::npos);
   EXPECT_EQ(page.find("<li><b>d200.test</b>"), std::string::npos);
 }
