@@ -213,7 +213,8 @@ namespace {
 // The domains of run ?1 at places ?2..?3, each at its first place in the
 // list alone, with the run it is compared with and its first place there:
 // run ?4, or when ?4 is 0 the newest walked run before ?1 that lists it.
-// Either is NULL where there is none.
+// Either is NULL where there is none. Each test is a lookup by domain: as
+// NOT EXISTS, PostgreSQL would join the whole run for every block.
 const char kComparedPairs[] =
     "SELECT x.position AS to_position, x.domain, x.from_run, "
     "(SELECT min(f.position) FROM run_domains f WHERE f.run = x.from_run "
@@ -221,9 +222,8 @@ const char kComparedPairs[] =
     "SELECT t.position, t.domain, CASE WHEN CAST(?4 AS BIGINT) <> 0 THEN CAST(?4 AS BIGINT) ELSE "
     "(SELECT max(f.run) FROM run_domains f JOIN runs r ON r.id = f.run WHERE f.domain = t.domain "
     "AND f.run < ?1 AND r.walked = 1) END AS from_run "
-    "FROM run_domains t WHERE t.run = ?1 AND t.position BETWEEN ?2 AND ?3 AND NOT EXISTS "
-    "(SELECT 1 FROM run_domains d WHERE d.run = ?1 AND d.domain = t.domain "
-    "AND d.position < t.position)) x";
+    "FROM run_domains t WHERE t.run = ?1 AND t.position BETWEEN ?2 AND ?3 AND t.position = "
+    "(SELECT min(d.position) FROM run_domains d WHERE d.run = ?1 AND d.domain = t.domain)) x";
 
 // Compares a block of places at a time: the block's pairs, then the pages
 // of both sides in one statement, by place in `to`, `to`'s side first.
