@@ -6,8 +6,6 @@
 // that cannot be compared so is refused, naming it. When standard error is a
 // terminal it says what was compared, so that "no changes" and "nothing
 // compared" read differently; standard output is the same either way.
-#include <unordered_set>
-
 #include "cli/commands.h"
 #include "cli/domain_list.h"
 #include "cli/platform.h"
@@ -23,37 +21,18 @@ std::string Counted(std::size_t n, const char* one, const char* many) {
 }
 
 // "changes: run 5 against run 4: 3 of 4 domains compared, 12 new and 7 lost
-// keywords; left out: 1 not harvested whole in run 5", from the run's list;
-// a failure to read it is the answer's.
-Result<std::string> ComparedNote(HarvestStore& store, std::optional<std::int64_t> from,
-                                 std::int64_t to, const std::vector<Text>& named,
-                                 const std::vector<DomainChanges>& changes) {
-  Result<std::vector<Text>> list = store.RunDomains(to);
-  if (!list) return list.failure();
-  Result<std::vector<DomainHarvest>> harvests = RunHarvests(store, to);
-  if (!harvests) return harvests.failure();
-  std::size_t domains = named.size();
-  std::size_t unfinished = 0;  // left out for their harvest in `to`
-  if (named.empty()) {
-    std::unordered_set<Text> seen;
-    for (std::size_t i = 0; i < list->size() && i < harvests->size(); ++i) {
-      if (!seen.insert((*list)[i]).second) continue;
-      ++domains;
-      if (!(*harvests)[i].complete) ++unfinished;
-    }
-  }
-  std::size_t added = 0;
-  std::size_t lost = 0;
-  for (const DomainChanges& domain : changes) {
-    added += domain.changes.added.size();
-    lost += domain.changes.lost.size();
-  }
+// keywords; left out: 1 not harvested whole in run 5", from what the walk
+// met.
+std::string ComparedNote(std::optional<std::int64_t> from, std::int64_t to,
+                         const ChangesTally& tally) {
   const std::string toRun = "run " + std::to_string(to);
   std::string note =
       "changes: " + toRun + " against " + (from ? "run " + std::to_string(*from) : "earlier runs") +
-      ": " + Grouped(changes.size()) + " of " + Counted(domains, "domain", "domains") +
-      " compared, " + Grouped(added) + " new and " + Counted(lost, "lost keyword", "lost keywords");
-  const std::size_t leftOut = domains - changes.size();
+      ": " + Grouped(tally.compared) + " of " + Counted(tally.domains, "domain", "domains") +
+      " compared, " + Grouped(tally.added) + " new and " +
+      Counted(tally.lost, "lost keyword", "lost keywords");
+  const std::size_t leftOut = tally.domains - tally.compared;
+  const std::size_t unfinished = tally.unfinished;
   if (leftOut > 0) {
     note += "; left out:";
     if (unfinished > 0) note += " " + Grouped(unfinished) + " not harvested whole in " + toRun;
@@ -82,31 +61,29 @@ Result<std::string> Changes(HarvestStore& store, const CliOptions& options) {
   if (!toRun) return toRun.failure();
   const std::int64_t to = toRun->id;
   std::optional<std::string> missing;
-  Result<std::vector<DomainChanges>> changes =
-      ChangesBetween(store, options.from, to, domains, [&missing](const Text& domain) {
+  Table table{{"domain", "change", "keyword"}, {}};
+  const Result<ChangesTally> tally = ForEachChange(
+      store, options.from, to, domains,
+      [&table](DomainChanges&& domain) -> Status {
+        const std::string name = DomainUtf8(domain.domain);
+        for (std::string& keyword : domain.changes.added) {
+          table.rows.push_back({name, "new", std::move(keyword)});
+        }
+        for (std::string& keyword : domain.changes.lost) {
+          table.rows.push_back({name, "lost", std::move(keyword)});
+        }
+        return {};
+      },
+      [&missing](const Text& domain) {
         if (!missing) missing = DomainForMessage(domain);
       });
-  if (!changes) return changes.failure();
+  if (!tally) return tally.failure();
   if (missing) {
     return Fail(*missing + ": no whole harvest in run " + std::to_string(to) +
                 (options.from ? " and run " + std::to_string(*options.from)
                               : " and a run before it that ran to its end"));
   }
-  if (IsTerminal(StandardStream::kError)) {
-    Result<std::string> note = ComparedNote(store, options.from, to, domains, *changes);
-    if (!note) return note.failure();
-    WriteMessage(*note);
-  }
-  Table table{{"domain", "change", "keyword"}, {}};
-  for (const DomainChanges& domain : *changes) {
-    const std::string name = DomainUtf8(domain.domain);
-    for (const std::string& keyword : domain.changes.added) {
-      table.rows.push_back({name, "new", keyword});
-    }
-    for (const std::string& keyword : domain.changes.lost) {
-      table.rows.push_back({name, "lost", keyword});
-    }
-  }
+  if (IsTerminal(StandardStream::kError)) WriteMessage(ComparedNote(options.from, to, *tally));
   return TableAnswer(options, table, "changes");
 }
 

@@ -6,6 +6,7 @@
 // a table; in the language --lang names, else the user's. A named domain
 // that is not in the run is refused, naming it.
 #include <algorithm>
+#include <string_view>
 #include <unordered_map>
 
 #include "cli/batch_command.h"
@@ -13,8 +14,9 @@
 #include "cli/domain_list.h"
 #include "cli/platform.h"
 #include "cli/query_command.h"
+#include "files/replacement_file.h"
 #include "harvest/shown_keywords.h"
-#include "report/html_report.h"
+#include "report/report_files.h"
 #include "store/store_queries.h"
 
 namespace {
@@ -86,17 +88,36 @@ Result<std::string> Report(HarvestStore& store, const CliOptions& options) {
   });
   if (!read) return read.failure();
 
-  Result<std::vector<DomainChanges>> changes = ChangesBetween(store, std::nullopt, id, named);
-  if (!changes) return changes.failure();
-  std::unordered_map<std::string, const DomainChanges*> changesOf;
-  for (const DomainChanges& domain : *changes) changesOf[DomainUtf8(domain.domain)] = &domain;
+  // Changes come once a domain; a domain listed again shows its first
+  // place's.
+  std::unordered_map<std::string_view, std::size_t> firstOf;
+  for (std::size_t i = 0; i < input.domains.size(); ++i) firstOf.emplace(input.domains[i].name, i);
+  const Result<ChangesTally> compared =
+      ForEachChange(store, std::nullopt, id, named, [&](DomainChanges&& c) -> Status {
+        const auto found = firstOf.find(DomainUtf8(c.domain));
+        if (found != firstOf.end()) {
+          input.domains[found->second].changes =
+              KeywordChangesSince{c.fromRun, std::move(c.changes.added), std::move(c.changes.lost)};
+        }
+        return {};
+      });
+  if (!compared) return compared.failure();
   for (ReportDomain& domain : input.domains) {
-    const auto found = changesOf.find(domain.name);
-    if (found == changesOf.end()) continue;
-    const DomainChanges& c = *found->second;
-    domain.changes = KeywordChangesSince{c.fromRun, c.changes.added, c.changes.lost};
+    const ReportDomain& first = input.domains[firstOf.at(domain.name)];
+    if (&first != &domain) domain.changes = first.changes;
   }
-  return HtmlReport(input);
+
+  ReportLimits limits;
+  limits.keywordCommand = std::string(kProgram) + " show " + std::to_string(id) + " --db " +
+                          CommandWord(store.path()) + " --tsv";
+  std::vector<ReportFile> files = ReportFiles(input, *options.output, limits);
+  // The files beside the page first: the page links them.
+  for (std::size_t i = 0; i + 1 < files.size(); ++i) {
+    if (Status written = ReplaceFileWith(files[i].path, files[i].bytes); !written) {
+      return written.failure();
+    }
+  }
+  return std::move(files.back().bytes);
 }
 
 }  // namespace

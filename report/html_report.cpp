@@ -336,13 +336,62 @@ constexpr struct {
     {"sortHint", ReportText::kSortHint},
 };
 
+// How much of the run the page's tables hold under the limits: the first
+// domains of the list, and the keywords of their first pages, whole pages.
+struct TableShare {
+  std::size_t domains = 0;
+  std::size_t pages = 0;  // pages with keywords, in list order
+  std::size_t keywords = 0;
+  std::size_t allKeywords = 0;
+};
+
+TableShare SharedInTables(const ReportInput& input, const ReportLimits& limits) {
+  TableShare share;
+  share.domains = std::min(input.domains.size(), limits.domains);
+  bool full = false;
+  for (std::size_t i = 0; i < input.domains.size(); ++i) {
+    for (const ReportPage& page : input.domains[i].pages) {
+      share.allKeywords += page.keywords.size();
+      if (page.keywords.empty() || full) continue;
+      full = i >= share.domains || share.keywords + page.keywords.size() > limits.keywords;
+      if (full) continue;
+      ++share.pages;
+      share.keywords += page.keywords.size();
+    }
+  }
+  return share;
+}
+
+// A note that the table holds part of the run, and where the rest is.
+void DomainTableNote(const ReportInput& input, const TableShare& share, const ReportLimits& limits,
+                     std::string& out) {
+  if (share.domains == input.domains.size()) return;
+  out += "<p class=\"note\">";
+  AppendHtmlText(Said(input.language, ReportText::kDomainTableCapped,
+                      {Grouped(share.domains), Grouped(input.domains.size())}),
+                 out);
+  out += " <a href=\"";
+  AppendHtmlText(RelativeFileUrl(limits.domainFile), out);
+  out += "\">";
+  AppendHtmlText(limits.domainFile, out);
+  out += "</a></p>\n";
+}
+
+void KeywordTableNote(const ReportInput& input, const TableShare& share, const ReportLimits& limits,
+                      std::string& out) {
+  if (share.keywords == share.allKeywords) return;
+  Note(Said(input.language, ReportText::kKeywordTableCapped,
+            {Grouped(share.keywords), Grouped(share.allKeywords), limits.keywordCommand}),
+       out);
+}
+
 // The tables' rows and the script's texts, as the page's script reads them:
 // {"texts": {name: text...}, "domains": [name...], "domainRows": [[read,
 // failed, keywords, distinct, new|null, lost|null]...], "pages": [[domain
-// index, page, [keyword...]]...]}. A text's {1}, {2}... are left for the
-// script to fill.
+// index, page, [keyword...]]...]}, as much of them as share holds. A
+// text's {1}, {2}... are left for the script to fill.
 void TableData(const ReportInput& input, const std::vector<DomainFigures>& figures,
-               std::string& out) {
+               const TableShare& share, std::string& out) {
   out += "<script type=\"application/json\" id=\"report-data\">{\"texts\":{";
   for (std::size_t i = 0; i < std::size(kScriptTexts); ++i) {
     if (i > 0) out += ',';
@@ -352,12 +401,12 @@ void TableData(const ReportInput& input, const std::vector<DomainFigures>& figur
     AppendScriptJsonString(Said(input.language, kScriptTexts[i].text), out);
   }
   out += "},\n\"domains\":[";
-  for (std::size_t i = 0; i < input.domains.size(); ++i) {
+  for (std::size_t i = 0; i < share.domains; ++i) {
     if (i > 0) out += ',';
     AppendScriptJsonString(input.domains[i].name, out);
   }
   out += "],\n\"domainRows\":[";
-  for (std::size_t i = 0; i < figures.size(); ++i) {
+  for (std::size_t i = 0; i < share.domains; ++i) {
     const DomainFigures& f = figures[i];
     out += i > 0 ? ",[" : "[";
     out += std::to_string(f.pagesRead) + ',' + std::to_string(f.pagesFailed) + ',' +
@@ -369,12 +418,12 @@ void TableData(const ReportInput& input, const std::vector<DomainFigures>& figur
     out += ']';
   }
   out += "],\n\"pages\":[";
-  bool first = true;
-  for (std::size_t i = 0; i < input.domains.size(); ++i) {
+  std::size_t written = 0;
+  for (std::size_t i = 0; i < share.domains && written < share.pages; ++i) {
     for (const ReportPage& page : input.domains[i].pages) {
-      if (page.keywords.empty()) continue;
-      out += first ? "[" : ",\n[";
-      first = false;
+      if (page.keywords.empty() || written == share.pages) continue;
+      out += written == 0 ? "[" : ",\n[";
+      ++written;
       out += std::to_string(i) + ',' + std::to_string(page.number) + ",[";
       for (std::size_t k = 0; k < page.keywords.size(); ++k) {
         if (k > 0) out += ',';
@@ -386,11 +435,27 @@ void TableData(const ReportInput& input, const std::vector<DomainFigures>& figur
   out += "]}</script>\n";
 }
 
+// A CSV field: quoted, its quotes doubled, where a comma, quote or line
+// break inside it would otherwise end it.
+void AppendCsvField(std::string_view field, std::string& out) {
+  if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
+    out += field;
+    return;
+  }
+  out += '"';
+  for (const char c : field) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
+
 }  // namespace
 
-std::string HtmlReport(const ReportInput& input) {
+std::string HtmlReport(const ReportInput& input, const ReportLimits& limits) {
   const ReportLanguage language = input.language;
   const std::vector<DomainFigures> figures = FiguresByDomain(input);
+  const TableShare share = SharedInTables(input, limits);
   std::string out;
   out.reserve(4096 + 64 * input.domains.size());
   out += "<!DOCTYPE html>\n<html lang=\"";
@@ -414,18 +479,48 @@ std::string HtmlReport(const ReportInput& input) {
   FailedDomains(input, figures, out);
   KeywordsPerDomain(input, figures, out);
   Heading("domains", Said(language, ReportText::kDomainsHeading), out);
+  DomainTableNote(input, share, limits, out);
   TableFrame("domain-table", ReportText::kSearchTheDomains, language, out);
   Overlap(input, figures, out);
   Changes(input, out);
   MostShared(input, out);
   Heading("keywords", Said(language, ReportText::kEveryKeywordHeading), out);
+  KeywordTableNote(input, share, limits, out);
   TableFrame("keyword-table", ReportText::kSearchTheKeywords, language, out);
   out += "<noscript><p class=\"note\">";
   AppendHtmlText(Said(language, ReportText::kTablesNeedScript), out);
   out += "</p></noscript>\n";
-  TableData(input, figures, out);
+  TableData(input, figures, share, out);
   out += "<script>\n";
   out += ReportScript();
   out += "</script>\n</body>\n</html>\n";
+  return out;
+}
+
+std::string DomainTableCsv(const ReportInput& input) {
+  const std::vector<DomainFigures> figures = FiguresByDomain(input);
+  // The mark tells a spreadsheet the bytes are UTF-8, which it would
+  // otherwise read in the system's own code page.
+  std::string out = "\xEF\xBB\xBF";
+  const ReportText columns[] = {ReportText::kColumnDomain,   ReportText::kPagesRead,
+                                ReportText::kPagesFailed,    ReportText::kKeywords,
+                                ReportText::kColumnDistinct, ReportText::kColumnNew,
+                                ReportText::kColumnLost};
+  for (std::size_t c = 0; c < std::size(columns); ++c) {
+    if (c > 0) out += ',';
+    AppendCsvField(Said(input.language, columns[c]), out);
+  }
+  out += "\r\n";
+  for (std::size_t i = 0; i < input.domains.size(); ++i) {
+    const DomainFigures& f = figures[i];
+    const std::optional<KeywordChangesSince>& changes = input.domains[i].changes;
+    AppendCsvField(input.domains[i].name, out);
+    out += ',' + std::to_string(f.pagesRead) + ',' + std::to_string(f.pagesFailed) + ',' +
+           std::to_string(f.keywords) + ',' + std::to_string(f.distinctKeywords) + ',';
+    if (changes) out += std::to_string(changes->added.size());
+    out += ',';
+    if (changes) out += std::to_string(changes->lost.size());
+    out += "\r\n";
+  }
   return out;
 }

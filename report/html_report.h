@@ -12,8 +12,8 @@
 // domains share; the keyword table, which can be searched and sorted. A
 // section with nothing to show says so. Large runs chart the domains with
 // the most keywords or changes and say how many are left out of the chart,
-// though the bar chart keeps domains with failed pages; the tables always
-// hold every domain and keyword.
+// though the bar chart keeps domains with failed pages. The tables hold
+// every domain and keyword up to their limits (below).
 //
 // Every word of the page, its charts' and its script's is in the input's
 // language (report/report_texts.h), and the page's lang attribute says
@@ -21,16 +21,39 @@
 // they are. Numbers are grouped by threes with commas, as both languages
 // write them.
 //
+// The page stays light whatever the run's size: past the limits it is
+// given, its domain table holds the first domains of the list and names
+// the file beside it that holds every row (DomainTableCsv), and its keyword
+// table holds the keywords of the first pages and names the command that
+// gives every one.
+//
 // Opening the file with "#search=TEXT" fills in the keyword table's search.
 // Thread-safe (no state).
 #ifndef RUZIDUZ_REPORT_HTML_REPORT_H_
 #define RUZIDUZ_REPORT_HTML_REPORT_H_
 
+#include <cstddef>
 #include <string>
 
 #include "report/report_input.h"
 
+// What the page's tables hold at most, and where it sends readers for the
+// rest.
+struct ReportLimits {
+  std::size_t domains = 50000;    // rows of the domain table
+  std::size_t keywords = 200000;  // keywords of the keyword table, whole pages
+  std::string domainFile;         // the file of every domain row, as the page links it
+  std::string keywordCommand;     // the command that gives every keyword
+};
+
 // The whole page.
-std::string HtmlReport(const ReportInput& input);
+std::string HtmlReport(const ReportInput& input, const ReportLimits& limits = {});
+
+// Every row of the domain table, as a spreadsheet opens it: CSV (fields
+// quoted where they hold a comma, a quote or a line break, quotes doubled;
+// CR LF after each row) in UTF-8 behind a byte-order mark, the header in
+// the input's language, a new or lost count empty where the domain was
+// not compared.
+std::string DomainTableCsv(const ReportInput& input);
 
 #endif  // RUZIDUZ_REPORT_HTML_REPORT_H_

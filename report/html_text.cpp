@@ -123,3 +123,23 @@ std::string ShortLabel(std::string_view text, std::size_t columns) {
   }
   return out + "\xE2\x80\xA6";
 }
+
+std::string RelativeFileUrl(std::string_view name) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string url = "./";
+  for (const char c : name) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    // Compared as ASCII ranges: isalnum would follow the locale.
+    const bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+                       (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' ||
+                       byte == '~';
+    if (plain) {
+      url += c;
+    } else {
+      url += '%';
+      url += kHex[byte >> 4];
+      url += kHex[byte & 0xF];
+    }
+  }
+  return url;
+}

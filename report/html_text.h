@@ -23,6 +23,11 @@ std::string HtmlText(std::string_view text);
 // breaks to older JavaScript parsers).
 void AppendScriptJsonString(std::string_view text, std::string& out);
 
+// A link to the file name beside the page, as an href takes it: "./" (so
+// that a name holding a colon is never read as a scheme) and the name's
+// bytes, each byte but a letter, a digit and -._~ percent-encoded.
+std::string RelativeFileUrl(std::string_view name);
+
 // text cut to at most columns display columns (text/utf8_measure.h), ending in "…" when cut; cut
 // only between characters.
 std::string ShortLabel(std::string_view text, std::size_t columns);

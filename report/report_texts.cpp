@@ -44,15 +44,17 @@ constexpr Row kRows[] = {
     {T::kReasonOnPages, "{1} (page {2})", "{1}（第 {2} 页）", "{1} (pages {2})"},
     {T::kPageNumberSeparator, ", ", "、"},
     {T::kReasonSeparator, "; ", "；"},
-    {T::kMoreFailedDomains, "and {1} more domain; the domain table below holds every one.",
-     "另有 {1} 个域名未列出；下方的域名表列出了全部域名。",
-     "and {1} more domains; the domain table below holds every one."},
+    {T::kMoreFailedDomains,
+     "and {1} more domain; the domain table below, or the file it links, holds every one.",
+     "另有 {1} 个域名未列出；下方的域名表（或其链接的文件）列出了全部域名。",
+     "and {1} more domains; the domain table below, or the file it links, holds every one."},
 
     {T::kKeywordsPerDomain, "Keywords per domain", "各域名的关键词数"},
     {T::kNoDomains, "The run has no domains.", "本次运行没有域名。"},
     {T::kLargestDomainsOfAll,
-     "The {1} domains with the most keywords{2}, of {3}; the domain table below holds every one.",
-     "共 {3} 个域名，图中为关键词最多的 {1} 个{2}；下方的域名表列出了全部域名。"},
+     "The {1} domains with the most keywords{2}, of {3}; the domain table below, or the file it "
+     "links, holds every one.",
+     "共 {3} 个域名，图中为关键词最多的 {1} 个{2}；下方的域名表（或其链接的文件）列出了全部域名。"},
     {T::kAndMoreWithFailedPages, " and {1} more with failed pages",
      "，另加 {1} 个有失败页面的域名"},
     {T::kKeywordsOfDomain, "{1}: {2} keyword", "{1}：{2} 个关键词", "{1}: {2} keywords"},
@@ -76,8 +78,9 @@ constexpr Row kRows[] = {
      "No domain of this run can be compared with an earlier run (both harvests must be whole).",
      "本次运行中没有能与之前运行比较的域名（两次采集都必须完整）。"},
     {T::kMostChangedDomains,
-     "The {1} domains with the most changes, of {2} compared; the domain table holds every one.",
-     "共比较了 {2} 个域名，图中为变化最多的 {1} 个；域名表列出了全部域名。"},
+     "The {1} domains with the most changes, of {2} compared; the domain table, or the file it "
+     "links, holds every one.",
+     "共比较了 {2} 个域名，图中为变化最多的 {1} 个；域名表（或其链接的文件）列出了全部域名。"},
     {T::kChangeChartTitle, "New and lost keywords", "新增/丢失的关键词"},
     {T::kLostLegend, "\xE2\x86\x90 lost", "\xE2\x86\x90 丢失"},
     {T::kNewLegend, "new \xE2\x86\x92", "新增 \xE2\x86\x92"},
@@ -123,6 +126,13 @@ constexpr Row kRows[] = {
      "第 {1}\xE2\x80\x93{2} 行，匹配 {3} 行（共 {6} 行），第 {4}/{5} 页"},
     {T::kSortHint, "sort by this column; click again for the reverse order",
      "按此列排序，再次点击反向排序"},
+
+    {T::kDomainTableCapped,
+     "The table holds the first {1} of {2} domains; this file holds every one:",
+     "表中为前 {1} 个域名（共 {2} 个）；全部域名见此文件："},
+    {T::kKeywordTableCapped,
+     "The table holds the first {1} of {2} keywords; this command gives every one: {3}",
+     "表中为前 {1} 个关键词（共 {2} 个）；以下命令给出全部关键词：{3}"},
 };
 
 constexpr bool OneRowPerTextInOrder() {

@@ -95,6 +95,9 @@ enum class ReportText {
   kRowsOfAll,
   kRowsOfFound,
   kSortHint,
+
+  kDomainTableCapped,
+  kKeywordTableCapped,
   kCount  // not a text: how many there are
 };
 

@@ -2,15 +2,11 @@
 
 #include <algorithm>
 #include <limits>
-#include <map>
-#include <unordered_map>
 
 #include "harvest/domain_walk.h"
 #include "harvest/shown_keywords.h"
 
 namespace {
-
-constexpr std::int64_t kAllPositions = std::numeric_limits<std::int64_t>::max();
 
 const char kRunColumns[] =
     "SELECT r.id, r.started_ms, r.ended_ms, r.finished, r.program, r.rank_host, r.keyword_host, "
@@ -40,58 +36,68 @@ RunSummary SummaryOf(const StoreStatement& row) {
   return run;
 }
 
-// The harvests of run at places first..last, in place order.
-Result<std::vector<DomainHarvest>> HarvestsAt(HarvestStore& store, std::int64_t run,
-                                              std::int64_t first, std::int64_t last) {
-  Result<std::unique_ptr<StoreStatement>> domains = store.db().Prepare(
-      "SELECT position FROM run_domains WHERE run = ?1 AND position BETWEEN ?2 AND ?3 "
-      "ORDER BY position",
-      StatementResult::kRows);
-  Result<std::unique_ptr<StoreStatement>> pages = store.db().Prepare(
-      "SELECT position, page, CASE WHEN failure = '' THEN 1 ELSE 0 END, further_pages, "
-      "keywords FROM pages WHERE run = ?1 AND position BETWEEN ?2 AND ?3 "
-      "ORDER BY position, page",
-      StatementResult::kRows);
-  if (!domains) return domains.failure();
-  if (!pages) return pages.failure();
-  (*domains)->Bind(1, run).Bind(2, first).Bind(3, last);
-  (*pages)->Bind(1, run).Bind(2, first).Bind(3, last);
+// A block of a run's list read at a time: what a walk over the list holds
+// stays the same for any length of list, and a PostgreSQL result, which
+// the connection reads whole, stays small.
+constexpr std::int64_t kPlacesABlock = 1000;
 
-  std::vector<DomainHarvest> harvests;
-  std::map<std::int64_t, std::size_t> index;  // place -> harvests[i]
-  const Status listed = EachRow(**domains, [&](const StoreStatement& row) -> Status {
-    index.emplace(row.Int(0), harvests.size());
-    harvests.push_back({run, static_cast<std::size_t>(row.Int(0)), false, {}});
-    return {};
-  });
-  if (!listed) return listed.failure();
-  // Complete: page 1 read, and every page up to the walk's last read.
-  // Keywords go through the shown rule a page at a time, as the writer
-  // takes them.
-  std::vector<int> readPages(harvests.size(), 0);
-  std::vector<int> wantedPages(harvests.size(), -1);
-  const Status read = EachRow(**pages, [&](const StoreStatement& row) -> Status {
-    const auto at = index.find(row.Int(0));
-    if (at == index.end()) return {};
-    if (row.Int(2) != 0) {
-      ++readPages[at->second];
-      if (row.Int(1) == 1) {
+// The columns a harvest is built from, page by page.
+const char kHarvestColumns[] =
+    "p.page, CASE WHEN p.failure = '' THEN 1 ELSE 0 END, p.further_pages, p.keywords";
+
+// A domain's harvest built from its pages' rows, in page order. Complete:
+// page 1 read, and every page up to the walk's last read. Keywords go
+// through the shown rule a page at a time, as the writer takes them.
+class HarvestRows {
+ public:
+  HarvestRows(std::int64_t run, std::size_t position) : harvest_{run, position, false, {}} {}
+
+  // Takes the kHarvestColumns of row, from its column `first` on.
+  void Add(const StoreStatement& row, int first) {
+    if (row.Int(first + 1) != 0) {
+      ++readPages_;
+      if (row.Int(first) == 1) {
         PageResult firstPage;
-        firstPage.furtherPages = static_cast<int>(row.Int(3));
-        wantedPages[at->second] = LastPageOfWalk(firstPage);
+        firstPage.furtherPages = static_cast<int>(row.Int(first + 2));
+        wantedPages_ = LastPageOfWalk(firstPage);
       }
     }
-    std::vector<std::string>& keywords = harvests[at->second].keywords;
-    for (std::string& shown : ShownJoinedKeywords(row.Bytes(4))) {
-      keywords.push_back(std::move(shown));
+    for (std::string& shown : ShownJoinedKeywords(row.Bytes(first + 3))) {
+      harvest_.keywords.push_back(std::move(shown));
     }
+  }
+  DomainHarvest Done() && {
+    harvest_.complete = readPages_ == wantedPages_;
+    return std::move(harvest_);
+  }
+
+ private:
+  DomainHarvest harvest_;
+  int readPages_ = 0;
+  int wantedPages_ = -1;
+};
+
+// The highest place of run's list; -1 for an empty list or no such run.
+Result<std::int64_t> LastPlace(HarvestStore& store, std::int64_t run) {
+  return store.db().QueryInt("SELECT coalesce(max(position), -1) FROM run_domains WHERE run = " +
+                             std::to_string(run));
+}
+
+// The harvest of run at position.
+Result<DomainHarvest> HarvestAt(HarvestStore& store, std::int64_t run, std::int64_t position) {
+  Result<std::unique_ptr<StoreStatement>> pages =
+      store.db().Prepare(std::string("SELECT ") + kHarvestColumns +
+                             " FROM pages p WHERE p.run = ?1 AND p.position = ?2 ORDER BY p.page",
+                         StatementResult::kRows);
+  if (!pages) return pages.failure();
+  (*pages)->Bind(1, run).Bind(2, position);
+  HarvestRows rows(run, static_cast<std::size_t>(position));
+  const Status read = EachRow(**pages, [&](const StoreStatement& row) -> Status {
+    rows.Add(row, 0);
     return {};
   });
   if (!read) return read.failure();
-  for (std::size_t i = 0; i < harvests.size(); ++i) {
-    harvests[i].complete = readPages[i] == wantedPages[i];
-  }
-  return harvests;
+  return std::move(rows).Done();
 }
 
 // The one row of statement, when it gives one.
@@ -155,28 +161,31 @@ Status ForEachStoredPage(HarvestStore& store, std::int64_t run,
       "AND p.position BETWEEN ?2 AND ?3 ORDER BY p.position, p.page",
       StatementResult::kRows);
   if (!pages) return pages.failure();
-  (*pages)
-      ->Bind(1, run)
-      .Bind(2, position ? static_cast<std::int64_t>(*position) : 0)
-      .Bind(3, position ? static_cast<std::int64_t>(*position) : kAllPositions);
-  return EachRow(**pages, [&](const StoreStatement& row) -> Status {
-    StoredPage stored;
-    stored.position = static_cast<std::size_t>(row.Int(0));
-    stored.readMs = row.Int(2);
-    stored.httpStatus = static_cast<int>(row.Int(3));
-    stored.page.request.domain = row.Bytes(7);
-    stored.page.request.page = static_cast<int>(row.Int(1));
-    stored.page.failure = row.Bytes(4);
-    stored.page.tries = static_cast<int>(row.Int(5));
-    stored.page.furtherPages = static_cast<int>(row.Int(6));
-    stored.page.keywords = UnpackKeywords(row.Bytes(8));
-    onPage(std::move(stored));
-    return {};
-  });
-}
-
-Result<std::vector<DomainHarvest>> RunHarvests(HarvestStore& store, std::int64_t run) {
-  return HarvestsAt(store, run, 0, kAllPositions);
+  const auto each = [&](std::int64_t first, std::int64_t last) {
+    (*pages)->Bind(1, run).Bind(2, first).Bind(3, last);
+    return EachRow(**pages, [&](const StoreStatement& row) -> Status {
+      StoredPage stored;
+      stored.position = static_cast<std::size_t>(row.Int(0));
+      stored.readMs = row.Int(2);
+      stored.httpStatus = static_cast<int>(row.Int(3));
+      stored.page.request.domain = row.Bytes(7);
+      stored.page.request.page = static_cast<int>(row.Int(1));
+      stored.page.failure = row.Bytes(4);
+      stored.page.tries = static_cast<int>(row.Int(5));
+      stored.page.furtherPages = static_cast<int>(row.Int(6));
+      stored.page.keywords = UnpackKeywords(row.Bytes(8));
+      onPage(std::move(stored));
+      return {};
+    });
+  };
+  if (position)
+    return each(static_cast<std::int64_t>(*position), static_cast<std::int64_t>(*position));
+  const Result<std::int64_t> last = LastPlace(store, run);
+  if (!last) return last.failure();
+  for (std::int64_t first = 0; first <= *last; first += kPlacesABlock) {
+    if (Status read = each(first, std::min(*last, first + kPlacesABlock - 1)); !read) return read;
+  }
+  return {};
 }
 
 Result<std::optional<DomainHarvest>> NewestHarvest(HarvestStore& store, const Text& domain) {
@@ -192,76 +201,156 @@ Result<std::optional<DomainHarvest>> NewestHarvest(HarvestStore& store, const Te
   });
   if (!read) return read.failure();
   for (const auto& [run, position] : found) {
-    Result<std::vector<DomainHarvest>> harvest = HarvestsAt(store, run, position, position);
+    Result<DomainHarvest> harvest = HarvestAt(store, run, position);
     if (!harvest) return harvest.failure();
-    if (!harvest->empty() && harvest->front().complete) {
-      return std::optional<DomainHarvest>(std::move(harvest->front()));
-    }
+    if (harvest->complete) return std::optional<DomainHarvest>(std::move(*harvest));
   }
   return std::optional<DomainHarvest>();
 }
 
-Result<std::vector<DomainChanges>> ChangesBetween(
-    HarvestStore& store, std::optional<std::int64_t> from, std::int64_t to,
-    const std::vector<Text>& domains, const std::function<void(const Text& domain)>& onMissing) {
-  Result<std::vector<Text>> toList = store.RunDomains(to);
-  if (!toList) return toList.failure();
-  Result<std::vector<DomainHarvest>> toHarvests = RunHarvests(store, to);
-  if (!toHarvests) return toHarvests.failure();
-  // A domain listed twice counts once, at its first place.
-  std::unordered_map<Text, std::size_t> toPlace;
-  for (std::size_t i = 0; i < toList->size(); ++i) toPlace.emplace((*toList)[i], i);
-  std::vector<Text> wanted = domains;
-  if (wanted.empty()) {
-    for (std::size_t i = 0; i < toList->size(); ++i) {
-      if (toPlace[(*toList)[i]] == i) wanted.push_back((*toList)[i]);
-    }
-  }
+namespace {
 
-  // The run each domain is compared with, and that run's harvests, loaded
-  // once a run: usually one earlier run covers every domain.
-  std::unordered_map<Text, std::pair<std::int64_t, std::size_t>> fromPlace;
-  std::map<std::int64_t, std::vector<DomainHarvest>> fromHarvests;
-  const auto loadFrom = [&](std::int64_t run) -> Status {
-    Result<std::vector<Text>> list = store.RunDomains(run);
-    if (!list) return list.failure();
-    Result<std::vector<DomainHarvest>> harvests = RunHarvests(store, run);
-    if (!harvests) return harvests.failure();
-    bool used = false;
-    for (std::size_t i = 0; i < list->size(); ++i) {
-      if (!toPlace.count((*list)[i]) || fromPlace.count((*list)[i])) continue;
-      fromPlace.emplace((*list)[i], std::make_pair(run, i));
-      used = true;
-    }
-    if (used) fromHarvests.emplace(run, std::move(*harvests));
+// The domains of run ?1 at places ?2..?3, each at its first place in the
+// list alone, with the run it is compared with and its first place there:
+// run ?4, or when ?4 is 0 the newest walked run before ?1 that lists it.
+// Either is NULL where there is none. Each test is a lookup by domain: as
+// NOT EXISTS, PostgreSQL would join the whole run for every block.
+const char kComparedPairs[] =
+    "SELECT x.position AS to_position, x.domain, x.from_run, "
+    "(SELECT min(f.position) FROM run_domains f WHERE f.run = x.from_run "
+    "AND f.domain = x.domain) AS from_position FROM ("
+    "SELECT t.position, t.domain, CASE WHEN CAST(?4 AS BIGINT) <> 0 THEN CAST(?4 AS BIGINT) ELSE "
+    "(SELECT max(f.run) FROM run_domains f JOIN runs r ON r.id = f.run WHERE f.domain = t.domain "
+    "AND f.run < ?1 AND r.walked = 1) END AS from_run "
+    "FROM run_domains t WHERE t.run = ?1 AND t.position BETWEEN ?2 AND ?3 AND t.position = "
+    "(SELECT min(d.position) FROM run_domains d WHERE d.run = ?1 AND d.domain = t.domain)) x";
+
+// Compares a block of places at a time: the block's pairs, then the pages
+// of both sides in one statement, by place in `to`, `to`'s side first.
+class ChangesWalk {
+ public:
+  ChangesWalk(HarvestStore& store, std::optional<std::int64_t> from, std::int64_t to)
+      : store_(store), from_(from.value_or(0)), to_(to) {}
+
+  // Prepares the statements; fails with the engine's reason.
+  Status Prepare() {
+    Result<std::unique_ptr<StoreStatement>> pairs = store_.db().Prepare(
+        std::string(kComparedPairs) + " ORDER BY to_position", StatementResult::kRows);
+    if (!pairs) return pairs.failure();
+    const std::string columns = std::string(kHarvestColumns);
+    Result<std::unique_ptr<StoreStatement>> pages = store_.db().Prepare(
+        std::string("WITH pair AS (") + kComparedPairs + ") SELECT pair.to_position, 0, " +
+            columns + " FROM pair JOIN pages p ON p.run = ?1 AND p.position = pair.to_position " +
+            "UNION ALL SELECT pair.to_position, 1, " + columns +
+            " FROM pair JOIN pages p ON p.run = pair.from_run AND p.position = " +
+            "pair.from_position ORDER BY 1, 2, 3",
+        StatementResult::kRows);
+    if (!pages) return pages.failure();
+    pairs_ = std::move(*pairs);
+    pages_ = std::move(*pages);
     return {};
-  };
-  if (from) {
-    if (Status loaded = loadFrom(*from); !loaded) return loaded.failure();
-  } else {
-    std::optional<std::int64_t> before = to;
-    while (fromPlace.size() < toPlace.size()) {
-      Result<std::optional<std::int64_t>> earlier = NewestWalkedRun(store, before);
-      if (!earlier) return earlier.failure();
-      if (!*earlier) break;
-      if (Status loaded = loadFrom(**earlier); !loaded) return loaded.failure();
-      before = **earlier;
-    }
   }
 
-  std::vector<DomainChanges> result;
-  for (const Text& domain : wanted) {
-    const auto inTo = toPlace.find(domain);
-    const auto inFrom = fromPlace.find(domain);
-    const DomainHarvest* after = inTo == toPlace.end() ? nullptr : &(*toHarvests)[inTo->second];
-    const DomainHarvest* before =
-        inFrom == fromPlace.end() ? nullptr
-                                  : &fromHarvests.at(inFrom->second.first)[inFrom->second.second];
-    if (!after || !before || !after->complete || !before->complete) {
-      if (onMissing && !domains.empty()) onMissing(domain);
+  // Compares the domains at places first..last, in place order: hands
+  // onChanges each one compared, onLeftOut each one that could not be.
+  Status Block(std::int64_t first, std::int64_t last, ChangesTally& tally,
+               const std::function<Status(DomainChanges&&)>& onChanges,
+               const std::function<void(const Text& domain)>& onLeftOut) {
+    struct Pair {
+      std::int64_t toPosition;
+      Text domain;
+      std::optional<HarvestRows> from;
+      HarvestRows to;
+    };
+    std::vector<Pair> pairs;
+    pairs_->Bind(1, to_).Bind(2, first).Bind(3, last).Bind(4, from_);
+    Status read = EachRow(*pairs_, [&](const StoreStatement& row) -> Status {
+      std::optional<HarvestRows> from;
+      if (!row.IsNull(3)) from.emplace(row.Int(2), static_cast<std::size_t>(row.Int(3)));
+      pairs.push_back({row.Int(0), row.Bytes(1), std::move(from),
+                       HarvestRows(to_, static_cast<std::size_t>(row.Int(0)))});
+      return {};
+    });
+    if (!read) return read;
+    pages_->Bind(1, to_).Bind(2, first).Bind(3, last).Bind(4, from_);
+    std::size_t at = 0;
+    read = EachRow(*pages_, [&](const StoreStatement& row) -> Status {
+      while (at < pairs.size() && pairs[at].toPosition < row.Int(0)) ++at;
+      if (at == pairs.size() || pairs[at].toPosition != row.Int(0)) return {};
+      if (row.Int(1) == 0) {
+        pairs[at].to.Add(row, 2);
+      } else if (pairs[at].from) {
+        pairs[at].from->Add(row, 2);
+      }
+      return {};
+    });
+    if (!read) return read;
+    for (Pair& pair : pairs) {
+      ++tally.domains;
+      const DomainHarvest after = std::move(pair.to).Done();
+      if (!after.complete) ++tally.unfinished;
+      const std::optional<DomainHarvest> before =
+          pair.from ? std::optional(std::move(*pair.from).Done()) : std::nullopt;
+      if (!after.complete || !before || !before->complete) {
+        if (onLeftOut) onLeftOut(pair.domain);
+        continue;
+      }
+      DomainChanges changes{std::move(pair.domain), before->run, to_,
+                            CompareKeywords(before->keywords, after.keywords)};
+      ++tally.compared;
+      tally.added += changes.changes.added.size();
+      tally.lost += changes.changes.lost.size();
+      if (Status taken = onChanges(std::move(changes)); !taken) return taken;
+    }
+    return {};
+  }
+
+ private:
+  HarvestStore& store_;
+  std::int64_t from_;  // 0: each domain's own
+  std::int64_t to_;
+  std::unique_ptr<StoreStatement> pairs_;
+  std::unique_ptr<StoreStatement> pages_;
+};
+
+}  // namespace
+
+Result<ChangesTally> ForEachChange(HarvestStore& store, std::optional<std::int64_t> from,
+                                   std::int64_t to, const std::vector<Text>& domains,
+                                   const std::function<Status(DomainChanges&&)>& onChanges,
+                                   const std::function<void(const Text& domain)>& onMissing) {
+  ChangesWalk walk(store, from, to);
+  if (Status prepared = walk.Prepare(); !prepared) return prepared.failure();
+  ChangesTally tally;
+  if (domains.empty()) {
+    const Result<std::int64_t> last = LastPlace(store, to);
+    if (!last) return last.failure();
+    for (std::int64_t first = 0; first <= *last; first += kPlacesABlock) {
+      const Status walked =
+          walk.Block(first, std::min(*last, first + kPlacesABlock - 1), tally, onChanges, nullptr);
+      if (!walked) return walked.failure();
+    }
+    return tally;
+  }
+  Result<std::unique_ptr<StoreStatement>> firstPlace =
+      store.db().Prepare("SELECT min(position) FROM run_domains WHERE run = ?1 AND domain = ?2",
+                         StatementResult::kRows);
+  if (!firstPlace) return firstPlace.failure();
+  for (const Text& domain : domains) {
+    (*firstPlace)->Bind(1, to).BindBlob(2, domain);
+    // The first place in `to`, or -1 where `to` does not list the domain.
+    const Result<std::optional<std::int64_t>> place = OneRow<std::int64_t>(
+        **firstPlace,
+        [](const StoreStatement& row) -> std::int64_t { return row.IsNull(0) ? -1 : row.Int(0); });
+    if (!place) return place.failure();
+    const std::int64_t at = place->value_or(-1);
+    if (at < 0) {
+      ++tally.domains;
+      if (onMissing) onMissing(domain);
       continue;
     }
-    result.push_back({domain, before->run, to, CompareKeywords(before->keywords, after->keywords)});
+    const Status walked = walk.Block(at, at, tally, onChanges, onMissing);
+    if (!walked) return walked.failure();
   }
-  return result;
+  return tally;
 }

@@ -68,8 +68,9 @@ struct StoredPage {
 };
 // Hands each stored page of run to onPage, domain by domain in list order
 // and page by page: what the run delivered, in the order it delivered it.
-// position, when set, takes that domain's pages alone. An SQLite store
-// reads the pages one at a time, so memory stays small for any run.
+// position, when set, takes that domain's pages alone. The pages are read
+// a block of domains at a time, so memory stays small for any run, in
+// either engine.
 Status ForEachStoredPage(HarvestStore& store, std::int64_t run,
                          const std::function<void(StoredPage&&)>& onPage,
                          std::optional<std::size_t> position = std::nullopt);
@@ -81,8 +82,6 @@ struct DomainHarvest {
   bool complete = false;
   std::vector<std::string> keywords;
 };
-// The harvests of every domain of run, by place in its list.
-Result<std::vector<DomainHarvest>> RunHarvests(HarvestStore& store, std::int64_t run);
 // The newest complete harvest of domain in any run; none when it has none.
 Result<std::optional<DomainHarvest>> NewestHarvest(HarvestStore& store, const Text& domain);
 
@@ -94,14 +93,24 @@ struct DomainChanges {
   std::int64_t toRun = 0;
   KeywordChanges changes;
 };
-// from: a run, or none for each domain's newest walked run before `to`
-// that covered it. domains: those to report, in that order; empty: every
-// domain of `to` in list order. A domain without a complete harvest in
-// both runs is left out; onMissing, when set, gets each named domain left
-// out so.
-Result<std::vector<DomainChanges>> ChangesBetween(
+// What a walk over the changes met.
+struct ChangesTally {
+  std::size_t domains = 0;     // looked at: each named one, or each domain of `to` once
+  std::size_t unfinished = 0;  // of those, listed in `to` without a complete harvest there
+  std::size_t compared = 0;
+  std::size_t added = 0;  // keywords, over every domain compared
+  std::size_t lost = 0;
+};
+// Hands onChanges the changes of each domain compared, one at a time, so
+// that memory stays small for any run; stops at its first failure and
+// gives it. from: a run, or none for each domain's newest walked run before
+// `to` that covered it. domains: those to report, in that order; empty:
+// every domain of `to` in list order, each at its first place. A domain
+// without a complete harvest in both runs is left out; onMissing, when
+// set, gets each named domain left out so. Fails with the engine's reason.
+Result<ChangesTally> ForEachChange(
     HarvestStore& store, std::optional<std::int64_t> from, std::int64_t to,
-    const std::vector<Text>& domains,
+    const std::vector<Text>& domains, const std::function<Status(DomainChanges&&)>& onChanges,
     const std::function<void(const Text& domain)>& onMissing = nullptr);
 
 #endif  // RUZIDUZ_STORE_STORE_QUERIES_H_

@@ -2,6 +2,7 @@
 // the page names nothing it could fetch, and runs with nothing to chart
 // still give every section with a note.
 #include "report/html_report.h"
+#include "report/report_files.h"
 
 #include <gtest/gtest.h>
 
@@ -92,7 +93,8 @@ TEST(HtmlReport, TheFailureListNamesAtMost200Domains) {
   }
   const std::string page = HtmlReport(input);
   EXPECT_EQ(Count(page, "</b>: HTTP 500 (page 1)</li>"), 200u);
-  EXPECT_NE(page.find("and 3 more domains; the domain table below holds every one."),
+  EXPECT_NE(page.find("and 3 more domains; the domain table below, or the file it links, holds "
+                      "every one."),
             std::string::npos);
   EXPECT_EQ(page.find("<li><b>d200.test</b>"), std::string::npos);
 }
@@ -124,6 +126,88 @@ TEST(HtmlReport, RunsWithNothingToChart) {
     EXPECT_NE(page.find("id=\"keyword-table\""), std::string::npos) << c.name;
     EXPECT_NE(page.find("\"pages\":[]}"), std::string::npos) << c.name;
   }
+}
+
+// The JSON data of the page's tables, from the domain names on.
+std::string TableData(const std::string& page) {
+  const std::size_t at = page.find("\"domains\":[");
+  return at == std::string::npos ? "" : page.substr(at, page.find("</script>", at) - at);
+}
+
+// Past its limits the page holds the first domains and the keywords of
+// their first pages, whole pages, says how many of how many, and names
+// where the rest is; within them it says nothing of it.
+TEST(HtmlReport, TablesPastTheirLimitsNameWhereTheRestIs) {
+  const ReportInput input = SmallReportInput();  // 4 domains; pages of 4, 3, 3, 0, 4, 0 keywords
+  static const struct {
+    const char* name;
+    std::size_t domains, keywords;
+    std::string data;  // the tables' data in the page
+    bool domainNote, keywordNote;
+  } cases[] = {
+      {"within both", 4, 14, "", false, false},
+      {"two domains", 2, 100, "\"domains\":[\"a.com\",\"b.com\"]", true, true},
+      {"a page that does not fit ends the table", 4, 6, "\"pages\":[[0,1,[", false, true},
+  };
+  for (const auto& c : cases) {
+    ReportLimits limits{c.domains, c.keywords, "r-domains.csv", "ruziduz-cli show 7 --tsv"};
+    const std::string page = HtmlReport(input, limits);
+    const std::string data = TableData(page);
+    EXPECT_NE(data.find(c.data), std::string::npos) << c.name << ": " << data;
+    EXPECT_EQ(
+        page.find("this file holds every one: <a href=\"./r-domains.csv\">r-domains.csv</a>") !=
+            std::string::npos,
+        c.domainNote)
+        << c.name;
+    EXPECT_EQ(
+        page.find("this command gives every one: ruziduz-cli show 7 --tsv") != std::string::npos,
+        c.keywordNote)
+        << c.name;
+  }
+  // Two domains: b.com's first page, the third page of keywords, is the
+  // last in the table, and 中文.cn is in no row.
+  const std::string two = TableData(HtmlReport(input, {2, 100, "r-domains.csv", "c"}));
+  EXPECT_NE(two.find("[1,1,["), std::string::npos) << two;
+  EXPECT_EQ(two.find("[2,1,["), std::string::npos) << two;
+  EXPECT_NE(HtmlReport(input, {2, 100, "r-domains.csv", "c"})
+                .find("The table holds the first 10 of 14 keywords"),
+            std::string::npos);
+  // Six keywords: a.com's first page (4) fits, its second (3) does not.
+  const std::string six = TableData(HtmlReport(input, {4, 6, "", "c"}));
+  EXPECT_EQ(six.find("[0,2,["), std::string::npos) << six;
+  EXPECT_EQ(six.find("[1,1,["), std::string::npos) << six;
+}
+
+TEST(ReportFiles, TheDomainFileBesideThePageHoldsEveryRow) {
+  ReportInput input = SmallReportInput();
+  input.domains.push_back({"comma,\"quoted\".test", {{1, {"k"}, ""}}, std::nullopt});
+  static const struct {
+    const char* page;
+    const char* file;
+  } names[] = {
+      {"out/run 7.html", "out/run 7-domains.csv"},
+      {"out/R.HTM", "out/R-domains.csv"},
+      {"out.d/report", "out.d/report-domains.csv"},
+  };
+  for (const auto& n : names) {
+    const std::vector<ReportFile> files = ReportFiles(input, n.page, {2, 100, "", "c"});
+    ASSERT_EQ(files.size(), 2u) << n.page;
+    EXPECT_EQ(files[0].path, n.file);
+    EXPECT_EQ(files[1].path, n.page);
+  }
+  const std::vector<ReportFile> files = ReportFiles(input, "out/run 7.html", {2, 100, "", "c"});
+  EXPECT_NE(files[1].bytes.find("<a href=\"./run%207-domains.csv\">run 7-domains.csv</a>"),
+            std::string::npos);
+  EXPECT_EQ(files[0].bytes,
+            "\xEF\xBB\xBF"
+            "domain,pages read,pages failed,keywords,distinct,new,lost\r\n"
+            "a.com,2,0,7,6,4,1\r\n"
+            "b.com,1,1,3,3,,\r\n"
+            "中文.cn,1,0,4,4,1,0\r\n"
+            "down.test,0,1,0,0,,\r\n"
+            "\"comma,\"\"quoted\"\".test\",1,0,1,1,,\r\n");
+  // Within the limits: the page alone.
+  EXPECT_EQ(ReportFiles(input, "r.html", {}).size(), 1u);
 }
 
 }  // namespace

@@ -84,21 +84,26 @@ std::string Answers(HarvestStore& store) {
       out += "]\n";
     });
     if (!pages) return "pages failed: " + pages.reason();
-    Result<std::vector<DomainHarvest>> harvests = RunHarvests(store, run.id);
-    if (!harvests) return "harvests failed: " + harvests.reason();
-    for (const DomainHarvest& harvest : *harvests) {
-      out += " harvest " + std::to_string(harvest.position) + " " +
-             std::to_string(harvest.complete) + " " + std::to_string(harvest.keywords.size()) +
-             "\n";
-    }
   }
-  Result<std::vector<DomainChanges>> changes = ChangesBetween(store, std::nullopt, 2, {});
-  if (!changes) return "changes failed: " + changes.reason();
-  for (const DomainChanges& c : *changes) {
-    out += "changes " + c.domain + " " + std::to_string(c.fromRun) + " " +
-           std::to_string(c.changes.added.size()) + " " + std::to_string(c.changes.lost.size()) +
-           "\n";
-  }
+  const Result<ChangesTally> tally =
+      ForEachChange(store, std::nullopt, 2, {}, [&out](DomainChanges&& c) -> Status {
+        out += "changes " + c.domain + " " + std::to_string(c.fromRun) + " " +
+               std::to_string(c.changes.added.size()) + " " +
+               std::to_string(c.changes.lost.size()) + "\n";
+        return {};
+      });
+  if (!tally) return "changes failed: " + tally.reason();
+  out += "tally " + std::to_string(tally->domains) + " " + std::to_string(tally->unfinished) + " " +
+         std::to_string(tally->compared) + "\n";
+  // Named, against a run named: b.com failed in run 2 and is left out.
+  const Result<ChangesTally> named = ForEachChange(
+      store, 1, 2, {"b.com", "a.com"},
+      [&out](DomainChanges&& c) -> Status {
+        out += "named " + c.domain + " " + std::to_string(c.changes.lost.size()) + "\n";
+        return {};
+      },
+      [&out](const Text& domain) { out += "left out " + domain + "\n"; });
+  if (!named) return "named changes failed: " + named.reason();
   for (const Text domain : {"a.com", "b.com", "none.com"}) {
     Result<std::optional<DomainHarvest>> newest = NewestHarvest(store, domain);
     if (!newest) return "newest failed: " + newest.reason();
@@ -282,10 +287,11 @@ TEST_F(PostgresStoreTest, ARestartedServerLosesNoPage) {
   restart.join();
   ASSERT_TRUE(recorded) << recorded.reason();
   ASSERT_TRUE(store->EndRun(*run, RunEnd::kFinished));
-  Result<std::vector<DomainHarvest>> harvests = RunHarvests(*store, *run);
-  ASSERT_TRUE(harvests) << harvests.reason();
-  ASSERT_EQ(harvests->size(), 2u);
-  EXPECT_TRUE((*harvests)[0].complete && (*harvests)[1].complete);
+  for (const Text domain : {"a.com", "b.com"}) {
+    Result<std::optional<DomainHarvest>> harvest = NewestHarvest(*store, domain);
+    ASSERT_TRUE(harvest) << harvest.reason();
+    EXPECT_TRUE(*harvest && (*harvest)->run == *run) << domain;
+  }
 }
 
 // The wait for a lost server tells its watch how long it has waited, of

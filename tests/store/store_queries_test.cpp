@@ -2,6 +2,7 @@
 // keywords new and lost between runs, compared as the window shows them.
 #include "store/store_queries.h"
 #include "tests/store/store_fixture.h"
+#include "tests/support/result_reason.h"
 
 namespace {
 
@@ -80,55 +81,144 @@ TEST_F(StoreQueriesTest, ChangesBetweenRuns) {
     std::vector<Text> domains;
     std::vector<Row> rows;
     std::vector<Text> missing;
+    ChangesTally tally;  // compared, added and lost follow from rows
   } cases[] = {
       {"to the second, each from the run before",
        std::nullopt,
        second,
        {},
        {{"a.com", first, {"k5", "k6"}, {"k1", "k4"}}, {"b.com", first, {"x3"}, {"x1"}}},
-       {}},
+       {},
+       {3, 0}},
       {"named domains in the order named",
        std::nullopt,
        second,
        {"b.com", "a.com"},
        {{"b.com", first, {"x3"}, {"x1"}}, {"a.com", first, {"k5", "k6"}, {"k1", "k4"}}},
-       {}},
-      {"a named domain with no earlier harvest", std::nullopt, second, {"d.com"}, {}, {"d.com"}},
+       {},
+       {2, 0}},
+      {"a named domain with no earlier harvest",
+       std::nullopt,
+       second,
+       {"d.com"},
+       {},
+       {"d.com"},
+       {1, 0}},
+      {"named domains not in the run, or unfinished in it",
+       std::nullopt,
+       failed,
+       {"never.com", "a.com", "c.com"},
+       {{"c.com", first, {"c2"}, {"c1"}}},
+       {"never.com", "a.com"},
+       {3, 1}},
       {"from an unfinished run: its whole harvests only",
        failed,
        second,
        {},
        {{"b.com", failed, {"x2", "x3"}, {"x9"}}},
-       {}},
+       {},
+       {3, 0}},
       {"to the third: the newest finished run before it that covered c.com",
        std::nullopt,
        third,
        {},
        {{"c.com", first, {"c3"}, {}}},
-       {}},
+       {},
+       {1, 0}},
       {"backwards",
        second,
        first,
        {},
        {{"a.com", second, {"k1", "k4"}, {"k5", "k6"}}, {"b.com", second, {"x1"}, {"x3"}}},
-       {}},
+       {},
+       {3, 0}},
   };
   for (const auto& c : cases) {
     std::vector<Text> missing;
-    Result<std::vector<DomainChanges>> changes = ChangesBetween(
-        *store_, c.from, c.to, c.domains, [&](const Text& d) { missing.push_back(d); });
-    ASSERT_TRUE(changes) << c.name << ": " << changes.reason();
-    ASSERT_EQ(changes->size(), c.rows.size()) << c.name;
+    std::vector<DomainChanges> changes;
+    const Result<ChangesTally> tally = ForEachChange(
+        *store_, c.from, c.to, c.domains,
+        [&](DomainChanges&& domain) -> Status {
+          changes.push_back(std::move(domain));
+          return {};
+        },
+        [&](const Text& d) { missing.push_back(d); });
+    ASSERT_TRUE(tally) << c.name << ": " << tally.reason();
+    ASSERT_EQ(changes.size(), c.rows.size()) << c.name;
+    std::size_t added = 0, lost = 0;
     for (std::size_t i = 0; i < c.rows.size(); ++i) {
-      const DomainChanges& got = (*changes)[i];
+      const DomainChanges& got = changes[i];
       EXPECT_EQ(got.domain, c.rows[i].domain) << c.name;
       EXPECT_EQ(got.fromRun, c.rows[i].from) << c.name;
       EXPECT_EQ(got.toRun, c.to) << c.name;
       EXPECT_EQ(got.changes.added, c.rows[i].added) << c.name << " " << got.domain;
       EXPECT_EQ(got.changes.lost, c.rows[i].lost) << c.name << " " << got.domain;
+      added += c.rows[i].added.size();
+      lost += c.rows[i].lost.size();
     }
     EXPECT_EQ(missing, c.missing) << c.name;
+    EXPECT_EQ(tally->domains, c.tally.domains) << c.name;
+    EXPECT_EQ(tally->unfinished, c.tally.unfinished) << c.name;
+    EXPECT_EQ(tally->compared, c.rows.size()) << c.name;
+    EXPECT_EQ(tally->added, added) << c.name;
+    EXPECT_EQ(tally->lost, lost) << c.name;
   }
+}
+
+// A list longer than the block the walks read at a time: every domain
+// comes once, in list order, and the domains on either side of a block's
+// edge are compared like any other. A domain listed twice is compared at
+// its first place.
+TEST_F(StoreQueriesTest, WalksCrossTheBlocksTheyReadInListOrder) {
+  Result<std::unique_ptr<HarvestStore>> opened =
+      HarvestStore::Open(PathOf("long.db"), HarvestStore::Access::kReadWrite);
+  ASSERT_TRUE(opened) << opened.reason();
+  HarvestStore& store = **opened;
+  constexpr std::size_t kDomains = 2003;
+  const std::vector<std::size_t> differing = {0, 999, 1000, 1999, 2000, 2001};
+  std::vector<std::int64_t> runs;
+  for (int r = 0; r < 2; ++r) {
+    RunIdentity identity{kProgramCli, {}, {}, ""};
+    for (std::size_t i = 0; i + 1 < kDomains; ++i) {
+      identity.domains.push_back("d" + std::to_string(i) + ".com");
+    }
+    identity.domains.push_back("d999.com");  // again, last
+    runs.push_back(*store.BeginRun(identity));
+    for (std::size_t i = 0; i < kDomains; ++i) {
+      const bool differs = r == 1 && std::count(differing.begin(), differing.end(), i) > 0;
+      ASSERT_TRUE(store.RecordPage(
+          runs.back(), i, Page(identity.domains[i], 1, {differs ? "new" : "same"}, 0), 200));
+    }
+    ASSERT_TRUE(store.EndRun(runs.back(), RunEnd::kFinished));
+  }
+  std::vector<Text> changed;
+  const Result<ChangesTally> tally =
+      ForEachChange(store, std::nullopt, runs[1], {}, [&](DomainChanges&& domain) -> Status {
+        if (domain.changes.added.empty() && domain.changes.lost.empty()) return {};
+        EXPECT_EQ(domain.changes.added, Keywords{"new"}) << domain.domain;
+        EXPECT_EQ(domain.changes.lost, Keywords{"same"}) << domain.domain;
+        changed.push_back(domain.domain);
+        return {};
+      });
+  ASSERT_TRUE(tally) << tally.reason();
+  EXPECT_EQ(changed, (std::vector<Text>{"d0.com", "d999.com", "d1000.com", "d1999.com", "d2000.com",
+                                        "d2001.com"}));
+  EXPECT_EQ(tally->domains, kDomains - 1);
+  EXPECT_EQ(tally->compared, kDomains - 1);
+
+  std::vector<std::size_t> positions;
+  ASSERT_TRUE(ForEachStoredPage(
+      store, runs[1], [&](StoredPage&& stored) { positions.push_back(stored.position); }));
+  ASSERT_EQ(positions.size(), kDomains);
+  for (std::size_t i = 0; i < kDomains; ++i) ASSERT_EQ(positions[i], i);
+
+  // A failing step stops the walk with its reason.
+  int handed = 0;
+  const Result<ChangesTally> stopped = ForEachChange(
+      store, std::nullopt, runs[1], {},
+      [&](DomainChanges&&) -> Status { return ++handed == 2 ? Status(Fail("full")) : Status(); });
+  EXPECT_EQ(ReasonOf(stopped), "full");
+  EXPECT_EQ(handed, 2);
 }
 
 TEST_F(StoreQueriesTest, RunsAndTheNewestWholeHarvest) {
