@@ -10,11 +10,6 @@
 
 namespace {
 
-// How long the window waits for a store's server, when it opens the store
-// (libpq waits 2 s at least) and when the server is lost mid-run: the wait
-// holds the window still, so it is never the batch command's 10 s and 60 s.
-constexpr std::chrono::seconds kServerWait(2);
-
 std::unique_ptr<HarvestStore> gStore;
 // The store's name as the settings give it, which may hold a password that
 // gStore->path() leaves out.
@@ -30,14 +25,12 @@ void GiveUp(std::string path, const std::string& why) {
   gGivenUp = std::move(path);
 }
 
-// The store the settings choose; a bad settings file (already reported
-// when the hosts were loaded) leaves the default.
+}  // namespace
+
 std::string WindowStorePath() {
   const Result<ServiceSettings> settings = ReadServiceSettings(ServiceSettingsPath());
   return settings ? StorePath(*settings) : DefaultStorePath();
 }
-
-}  // namespace
 
 void BeginWindowRun(const std::vector<Text>& domains, const ServiceHosts& hosts) {
   gRun.reset();
@@ -47,12 +40,12 @@ void BeginWindowRun(const std::vector<Text>& domains, const ServiceHosts& hosts)
   if (path.empty() || gGivenUp == path) return;
   if (!gStore) {
     Result<std::unique_ptr<HarvestStore>> opened = HarvestStore::Open(
-        path, HarvestStore::Access::kReadWrite, std::chrono::milliseconds(0), kServerWait);
+        path, HarvestStore::Access::kReadWrite, std::chrono::milliseconds(0), kWindowServerWait);
     if (!opened) return GiveUp(path, opened.reason());
     gStore = std::move(*opened);
     gStoreName = path;
     gStore->db().WatchReconnects([](std::chrono::milliseconds waited, std::chrono::milliseconds) {
-      return waited < kServerWait;
+      return waited < kWindowServerWait;
     });
   }
   Result<std::int64_t> run = gStore->BeginRun(RunIdentity{kProgramWindow, hosts, domains, ""});

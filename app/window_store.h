@@ -12,11 +12,23 @@
 #ifndef RUZIDUZ_APP_WINDOW_STORE_H_
 #define RUZIDUZ_APP_WINDOW_STORE_H_
 
+#include <chrono>
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "harvest/page_reader.h"
 #include "harvest/service_hosts.h"
+
+// How long the window waits for a store's server, when it opens the store
+// (libpq waits 2 s at least) and when the server is lost mid-run: the wait
+// holds the window still, so it is never the batch command's 10 s and 60 s.
+inline constexpr std::chrono::seconds kWindowServerWait(2);
+
+// The store the settings choose, as they name it (it may hold a
+// password); the default store when the settings file is bad (already
+// reported when the hosts were loaded); empty when the store is off.
+std::string WindowStorePath();
 
 // Opens the store when needed and records a new run of domains.
 void BeginWindowRun(const std::vector<Text>& domains, const ServiceHosts& hosts);

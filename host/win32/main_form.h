@@ -48,4 +48,12 @@ void RaiseEvent(Control source, HostEvent event);
 // one of them and is handled.
 bool HandleFormKey(const MSG& message);
 
+// The window's own menu (window_menu.cpp): appends to window's system menu
+// the items AddWindowMenuItem added that it does not hold yet.
+void AppendWindowMenuItems(HWND window);
+
+// Runs the handler of the item a WM_SYSCOMMAND's command names; false when
+// it names none of them.
+bool HandleWindowMenuCommand(WPARAM command);
+
 #endif  // RUZIDUZ_HOST_WIN32_MAIN_FORM_H_
