@@ -2,6 +2,7 @@
 
 #include "app/event_bindings.h"
 #include "app/globals.h"
+#include "app/window_menu.h"
 #include "app/window_settings.h"
 #include "app/window_store.h"
 #include "host/host.h"
@@ -15,6 +16,7 @@ int ProgramStart() {
   PendingKeywords = TextArray();
   RegisterExitRoutine(ReleasePendingKeywords);
   RegisterExitRoutine(CloseWindowStore);
+  AddWindowMenu();
   LoadWindow(MainWindowBindings());
   // The window opens first, so the box shows over what it speaks of; the
   // status line keeps a short word of it once the box is gone.

@@ -5,7 +5,8 @@
 
 // Prepares the host, reads the service hosts from the settings file, installs the host's event pump
 // as the web layer's waiting routine (so the window answers during requests), creates
-// PendingKeywords, registers its release and the store's closing, opens the main window,
+// PendingKeywords, registers its release and the store's closing, adds the window's own
+// menu, opens the main window,
 // shows in its status line a settings file it could not use, and runs the
 // event loop. Returns 0 when the loop ends by
 // itself; closing the window ends the process earlier, also with 0. When the

@@ -9,11 +9,6 @@
 
 namespace {
 
-// How long the window waits for a store's server, when it opens the store
-// (libpq waits 2 s at least) and when the server is lost mid-run: the wait
-// holds the window still, so it is never the batch command's 10 s and 60 s.
-constexpr std::chrono::seconds kServerWait(2);
-
 std::unique_ptr<HarvestStore> gStore;
 // The store's name as the settings give it, which may hold a password that
 // gStore->path() leaves out.
@@ -38,7 +33,7 @@ void BeginWindowRun(const std::string& path, const std::vector<Text>& domains,
   if (path.empty() || gGivenUp == path) return;
   if (!gStore) {
     Result<std::unique_ptr<HarvestStore>> opened = HarvestStore::Open(
-        path, HarvestStore::Access::kReadWrite, std::chrono::milliseconds(0), kServerWait);
+        path, HarvestStore::Access::kReadWrite, std::chrono::milliseconds(0), kWindowServerWait);
     if (!opened) return GiveUp(path, opened.reason());
     gStore = std::move(*opened);
     if (const std::string warning = gStore->db().ConnectionWarning(); !warning.empty()) {
@@ -47,7 +42,7 @@ void BeginWindowRun(const std::string& path, const std::vector<Text>& domains,
     }
     gStoreName = path;
     gStore->db().WatchReconnects([](std::chrono::milliseconds waited, std::chrono::milliseconds) {
-      return waited < kServerWait;
+      return waited < kWindowServerWait;
     });
   }
   Result<std::int64_t> run = gStore->BeginRun(RunIdentity{kProgramWindow, hosts, domains, ""});

@@ -13,12 +13,18 @@
 #ifndef RUZIDUZ_APP_WINDOW_STORE_H_
 #define RUZIDUZ_APP_WINDOW_STORE_H_
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <vector>
 
 #include "harvest/page_reader.h"
 #include "harvest/service_hosts.h"
+
+// How long the window waits for a store's server, when it opens the store
+// (libpq waits 2 s at least) and when the server is lost mid-run: the wait
+// holds the window still, so it is never the batch command's 10 s and 60 s.
+inline constexpr std::chrono::seconds kWindowServerWait(2);
 
 // Opens the store at path when needed (closing another that is open) and
 // records a new run of domains; an empty path records nothing.

@@ -19,10 +19,10 @@
 #include <fstream>
 
 #include "cli/keyword_output.h"
-#include "cli/keyword_workbook.h"
 #include "harvest/shown_keywords.h"
 #include "report/html_report.h"
 #include "report/html_text.h"
+#include "run_report/keyword_workbook.h"
 #include "text/gbk_literal.h"
 #include "tools/sample-service/sample_words.h"
 

@@ -40,20 +40,10 @@ void AppendOutsideText(std::string_view utf8, bool terminal, std::string& out) {
 }
 
 KeywordWriter::KeywordWriter(OutputFormat format, bool unique, bool terminal)
-    : format_(format), unique_(unique), terminal_(terminal) {}
+    : format_(format), terminal_(terminal), kept_(unique) {}
 
 std::string KeywordWriter::Header() const {
   return format_ == OutputFormat::kTsv ? "domain\tpage\tkeyword\n" : "";
-}
-
-std::vector<std::string> KeywordWriter::KeptKeywords(const PageResult& page) {
-  std::vector<std::string> shown = ShownKeywords(page.keywords);
-  if (!unique_) return shown;
-  std::vector<std::string> kept;
-  for (std::string& keyword : shown) {
-    if (written_.insert(keyword).second) kept.push_back(std::move(keyword));
-  }
-  return kept;
 }
 
 void KeywordWriter::AppendPage(const PageResult& page, std::string& out) {
@@ -61,7 +51,7 @@ void KeywordWriter::AppendPage(const PageResult& page, std::string& out) {
   std::string domainField;
   if (tsv) AppendTsvField(DomainUtf8(page.request.domain), domainField, terminal_);
   std::string utf8;
-  for (const std::string& keyword : KeptKeywords(page)) {
+  for (const std::string& keyword : kept_.Of(page.keywords)) {
     if (tsv) {
       utf8 += domainField;
       utf8 += '\t' + std::to_string(page.request.page) + '\t';

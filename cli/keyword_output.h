@@ -27,7 +27,6 @@
 
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "cli/options.h"
@@ -59,15 +58,10 @@ class KeywordWriter {
   // Appends the bytes of page's keywords to out.
   void AppendPage(const PageResult& page, std::string& out);
 
-  // The shown characters of the page's keywords that are written, in page
-  // order: all of them, or with unique those not written before.
-  std::vector<std::string> KeptKeywords(const PageResult& page);
-
  private:
   OutputFormat format_;
-  bool unique_;
   bool terminal_;
-  std::unordered_set<std::string> written_;
+  KeptShownKeywords kept_;
 };
 
 #endif  // RUZIDUZ_CLI_KEYWORD_OUTPUT_H_

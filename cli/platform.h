@@ -1,6 +1,7 @@
 // The operating-system services the batch command uses, all behind this
-// header: signals, terminals and their encoding, the user's language, the
-// standard streams (files are replaced through files/replacement_file.h).
+// header: signals, terminals and their encoding, the standard streams
+// (files are replaced through files/replacement_file.h; the user's language
+// is harvest/user_language.h's).
 // platform_posix.cpp serves Linux, platform_win.cpp Windows.
 //
 // Functions that can fail say why in their failure: what was being done and
@@ -8,8 +9,6 @@
 #ifndef RUZIDUZ_CLI_PLATFORM_H_
 #define RUZIDUZ_CLI_PLATFORM_H_
 
-#include <cstdlib>
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -40,16 +39,6 @@ std::string TerminalEncoding();
 // virtual-terminal processing on, and false where the console refuses it,
 // as consoles before Windows 10 do.
 bool TerminalTakesEscapes();
-
-// Whether the user reads Chinese, which the report then speaks. POSIX: the
-// first of LC_ALL, LC_MESSAGES and LANG that getenv gives set and not empty,
-// as gettext chooses a language, is a Chinese locale ("zh", "zh_CN.UTF-8",
-// "zh_TW.Big5"); "C", "POSIX" and none are not. Windows: the user's display
-// language (GetUserDefaultUILanguage) is Chinese, any form of it; getenv is
-// not asked.
-bool UserReadsChinese(const std::function<const char*(const char*)>& getenv = [](const char* name) {
-  return std::getenv(name);
-});
 
 // Whether arg is the system's own way to ask a command for its help: "/?" on
 // Windows, where "?" cannot be in a file name, so no file is lost to it; on

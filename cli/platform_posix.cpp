@@ -1,4 +1,4 @@
-// POSIX: sigaction, isatty, the locale's codeset and language, read/write on
+// POSIX: sigaction, isatty, the locale's codeset, read/write on
 // descriptors.
 #include <fcntl.h>
 #include <langinfo.h>
@@ -98,18 +98,6 @@ std::string TerminalEncoding() {
     return name.substr(dot + 1, name.find('@', dot) - dot - 1);
   }
   return nl_langinfo(CODESET);
-}
-
-bool UserReadsChinese(const std::function<const char*(const char*)>& getenv) {
-  for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-    const char* value = getenv(variable);
-    if (!value || !*value) continue;
-    // language[_territory][.codeset][@modifier]: the language is "zh"
-    // itself, not a prefix ("zha" is Zhuang).
-    const std::string_view name = value;
-    return name.substr(0, name.find_first_of("_.@")) == "zh";
-  }
-  return false;
 }
 
 Result<std::string> ReadWholeInput(const std::string& path) {

@@ -1,6 +1,5 @@
-// Windows: the console's Ctrl handler, the C library's descriptors in binary
-// mode and the user's display language. Names are UTF-8 (text/utf8_path.h)
-// and go to the wide calls.
+// Windows: the console's Ctrl handler and the C library's descriptors in
+// binary mode. Names are UTF-8 (text/utf8_path.h) and go to the wide calls.
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -108,10 +107,6 @@ bool TerminalTakesEscapes() {
 
 // The display language, not the locale's formats: a user in China may keep
 // English menus with Chinese dates, and reads what the menus speak.
-bool UserReadsChinese(const std::function<const char*(const char*)>&) {
-  return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_CHINESE;
-}
-
 bool AsksForHelp(std::string_view arg) { return arg == "/?"; }
 
 std::string CommandWord(const std::string& arg) { return CmdWord(arg); }

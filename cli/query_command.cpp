@@ -1,7 +1,6 @@
 #include "cli/query_command.h"
 
 #include <algorithm>
-#include <ctime>
 #include <optional>
 
 #include "cli/batch_command.h"
@@ -124,15 +123,6 @@ int RunQueryCommand(const std::vector<std::string>& args, const OptionRows& ownR
   Result<std::string> bytes = answer(**store, options);
   if (!bytes) return Refuse(bytes.failure(), options.verbose);
   return ExitAfterWriting(WriteOutput(options.output, *bytes));
-}
-
-std::string UtcTime(std::int64_t ms) {
-  const std::time_t seconds = static_cast<std::time_t>(ms / 1000);
-  char text[32] = "";
-  if (const std::tm* utc = std::gmtime(&seconds)) {
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", utc);
-  }
-  return text;
 }
 
 Result<RunSummary> ChosenRun(HarvestStore& store, std::optional<std::int64_t> named,

@@ -51,10 +51,6 @@ using QueryAnswer = std::function<Result<std::string>(HarvestStore&, const CliOp
 int RunQueryCommand(const std::vector<std::string>& args, const OptionRows& ownRows,
                     const QueryAnswer& answer);
 
-// A time of the store (milliseconds since 1970) in UTC, as
-// "2026-12-13T09:30:00Z".
-std::string UtcTime(std::int64_t ms);
-
 // The run a subcommand answers for: named when the user named one, else the
 // newest that went through its whole list. Fails with "no run N in STORE",
 // or "no run that ran to its end in STORE (name one with OPTION)" when the

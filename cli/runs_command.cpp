@@ -4,6 +4,7 @@
 // and failed count pages; state as RunState names it.
 #include "cli/commands.h"
 #include "cli/query_command.h"
+#include "run_report/stored_report.h"
 #include "store/store_queries.h"
 
 namespace {

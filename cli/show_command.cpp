@@ -3,8 +3,8 @@
 // in the order it delivered them, with the run's own --unique.
 #include "cli/commands.h"
 #include "cli/keyword_output.h"
-#include "cli/keyword_workbook.h"
 #include "cli/query_command.h"
+#include "run_report/keyword_workbook.h"
 #include "store/store_queries.h"
 
 namespace {
@@ -18,14 +18,10 @@ Result<std::string> ShownRun(HarvestStore& store, const CliOptions& options) {
   if (!*run) return Fail("no run " + std::to_string(*id) + " in " + store.path());
   const bool unique = (*run)->unique;
   if (options.format == OutputFormat::kXlsx) {
-    KeywordWorkbook workbook(options.workbookPath, unique);
-    Status written;
-    const Status read = ForEachStoredPage(store, *id, [&](StoredPage&& stored) {
-      if (written) written = workbook.AddPage(stored.page);
-    });
-    if (!read) return read.failure();
-    if (!written) return written.failure();
-    if (Status closed = workbook.Close(); !closed) return closed.failure();
+    if (Status written = WriteStoredRunWorkbook(store, *id, unique, options.workbookPath);
+        !written) {
+      return written.failure();
+    }
     return std::string();
   }
   KeywordWriter writer(options.format, unique, options.outputToTerminal);

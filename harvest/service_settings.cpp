@@ -96,6 +96,12 @@ bool IsSetting(std::string_view section, std::string_view key) {
   return FindSetting(section, key) != nullptr;
 }
 
+std::vector<SettingName> SettingNames() {
+  std::vector<SettingName> names;
+  for (const SettingRow& row : kSettings) names.push_back({row.section, row.key});
+  return names;
+}
+
 Status ApplySetting(const SettingChange& change, ServiceSettings& settings) {
   const SettingRow* row = FindSetting(change.section, change.key);
   if (!row) return Fail("unknown setting " + Quoted(change.key) + " in [" + change.section + "]");

@@ -51,6 +51,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/result.h"
 #include "harvest/fetch_policy.h"
@@ -78,6 +79,13 @@ struct SettingChange {
 
 // Whether the file may hold key in [section].
 bool IsSetting(std::string_view section, std::string_view key);
+
+// Every setting the file may hold, in the order the form above lists them.
+struct SettingName {
+  std::string_view section;
+  std::string_view key;
+};
+std::vector<SettingName> SettingNames();
 
 // Sets change's setting in settings. A bad value fails, the reason naming
 // the value but neither the key nor a line (`"21" is not a number from 0 to

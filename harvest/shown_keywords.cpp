@@ -59,3 +59,13 @@ std::vector<std::string> ShownJoinedKeywords(std::string_view joined) {
   }
   return shown;
 }
+
+std::vector<std::string> KeptShownKeywords::Of(const TextArray& keywords) {
+  std::vector<std::string> shown = ShownKeywords(keywords);
+  if (!unique_) return shown;
+  std::vector<std::string> kept;
+  for (std::string& keyword : shown) {
+    if (kept_.insert(keyword).second) kept.push_back(std::move(keyword));
+  }
+  return kept;
+}

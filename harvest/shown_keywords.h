@@ -14,6 +14,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "text/text.h"
@@ -31,5 +32,20 @@ std::vector<std::string> ShownKeywords(const TextArray& keywords);
 // The same for keywords packed as the store keeps them (PackKeywords);
 // bytes after the last zero byte are no keyword.
 std::vector<std::string> ShownJoinedKeywords(std::string_view joined);
+
+// The shown keywords a writer keeps, page after page: every one, or when
+// unique only those whose shown characters it has not kept before, whichever
+// domain or page they came from (--unique). Not thread-safe.
+class KeptShownKeywords {
+ public:
+  explicit KeptShownKeywords(bool unique) : unique_(unique) {}
+
+  // The page's shown keywords that are kept, in page order.
+  std::vector<std::string> Of(const TextArray& keywords);
+
+ private:
+  bool unique_;
+  std::unordered_set<std::string> kept_;
+};
 
 #endif  // RUZIDUZ_HARVEST_SHOWN_KEYWORDS_H_

@@ -145,6 +145,24 @@ bool WriteBytesToFile(const Text& path, const ByteSet& bytes, Text* failure = nu
 // failure; the empty text opens nothing.
 void OpenAddress(const Text& address);
 
+// Hands a file or folder to the desktop's "open" action: a folder opens in
+// the file manager, a file in the program the desktop gives its type (an
+// .html page in the browser). False when the desktop refuses it or has no
+// such action, and for the empty text; nothing is shown either way.
+bool OpenPath(const Text& path);
+
+// Opens a text file in the system's text editor: Notepad on Windows, the
+// desktop's program for text files elsewhere. False as OpenPath.
+bool OpenInTextEditor(const Text& path);
+
+// Adds an item to the window's own menu, after those added before: on
+// Windows the window's system menu, after a separator; elsewhere a context
+// menu on the form's background (a right-click outside the two edit boxes,
+// which keep their own menus). The form itself gains no control. Choosing
+// the item runs handler, on the user-interface thread as every handler
+// runs. Items added before LoadWindow come with the window.
+void AddWindowMenuItem(const Text& caption, EventHandler handler);
+
 // Runs the exit routines in order of registration, flushes stdio, then ends
 // the process with exitCode at once, also from inside a nested handler: no
 // handler below it resumes and no destructor runs.

@@ -50,3 +50,14 @@ void OpenAddress(const Text& address) {
   if (text.isEmpty()) return;
   QDesktopServices::openUrl(QUrl(text, QUrl::TolerantMode));
 }
+
+// Both go to the desktop as a file URL, which percent-encodes what the
+// path holds; on a desktop without its own services Qt hands it to
+// xdg-open, which picks the program for the file's type, the file manager
+// for a folder.
+bool OpenPath(const Text& path) {
+  if (path.empty()) return false;
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(ToQString(path)));
+}
+
+bool OpenInTextEditor(const Text& path) { return OpenPath(path); }

@@ -10,6 +10,7 @@
 #include "host/form_events.h"
 #include "host/main_form_layout.h"
 #include "host/qt/main_form.h"
+#include "host/qt/window_menu.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ MainForm::MainForm(std::span<const EventBinding> bindings)
   setWindowTitle(QString::fromUtf8(kMainWindowCaption));
   CreateControls();
   BindClicks();
+  InstallWindowMenu(*this);
 }
 
 QWidget* MainForm::ControlWidget(Control control) const {

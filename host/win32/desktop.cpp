@@ -89,3 +89,27 @@ void OpenAddress(const Text& address) {
   if (address.empty()) return;
   ShellExecuteW(nullptr, L"open", ToWide(address).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
+
+namespace {
+
+bool ShellOpens(const wchar_t* file, const wchar_t* parameters) {
+  const auto result = reinterpret_cast<INT_PTR>(
+      ShellExecuteW(nullptr, L"open", file, parameters, nullptr, SW_SHOWNORMAL));
+  return result > 32;
+}
+
+}  // namespace
+
+// A folder opens in Explorer, a file in the program its extension is
+// registered to.
+bool OpenPath(const Text& path) {
+  if (path.empty()) return false;
+  return ShellOpens(ToWide(path).c_str(), nullptr);
+}
+
+// Notepad by name, since a settings file's extension is registered to no
+// editor. The path is quoted for its blanks; a Windows path holds no quote.
+bool OpenInTextEditor(const Text& path) {
+  if (path.empty()) return false;
+  return ShellOpens(L"notepad.exe", (L"\"" + ToWide(path) + L"\"").c_str());
+}

@@ -171,6 +171,9 @@ LRESULT CALLBACK MainFormProcedure(HWND window, UINT message, WPARAM wParam, LPA
     case WM_DPICHANGED:
       FollowDpiChange(window, wParam, *reinterpret_cast<const RECT*>(lParam));
       return 0;
+    case WM_SYSCOMMAND:
+      if (HandleWindowMenuCommand(wParam)) return 0;
+      break;
     // Closing in any way (close box, system menu, Alt+F4, Esc) comes here;
     // the about-to-be-destroyed handler normally ends the process before
     // returning.
@@ -222,6 +225,7 @@ HWND CreateMainForm(std::span<const EventBinding> bindings) {
   SetWindowPos(window, nullptr, 0, 0, ScaledPixels(kOuterWidth, dpi),
                ScaledPixels(kOuterHeight, dpi), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   LayOutForDpi(dpi);
+  AppendWindowMenuItems(window);
   return window;
 }
 

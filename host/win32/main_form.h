@@ -51,4 +51,12 @@ HWND NextTabStop(HWND from, bool backwards);
 // True when the message was one of them and is handled.
 bool HandleKeyMessage(const MSG& message);
 
+// The window's own menu (window_menu.cpp): appends to window's system menu
+// the items AddWindowMenuItem added that it does not hold yet.
+void AppendWindowMenuItems(HWND window);
+
+// Runs the handler of the item a WM_SYSCOMMAND's command names; false when
+// it names none of them.
+bool HandleWindowMenuCommand(WPARAM command);
+
 #endif  // RUZIDUZ_HOST_WIN32_MAIN_FORM_H_

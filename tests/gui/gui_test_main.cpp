@@ -12,6 +12,7 @@
 
 #include "app/event_bindings.h"
 #include "app/globals.h"
+#include "app/window_menu.h"
 #include "host/host.h"
 #include "tests/gui/gui_test.h"
 #include "web/waiting.h"
@@ -54,6 +55,7 @@ int main(int argc, char** argv) {
   InitHost();
   SetWaitingRoutine(ProcessEvents);  // as ProgramStart does
   PendingKeywords = TextArray();
+  AddWindowMenu();
   LoadWindow(MainWindowBindings());
   CloseForgottenModalWidgets();
   int failed = 0;

@@ -1,20 +1,24 @@
-// The harvest as an Excel workbook (--xlsx): a "keywords" sheet of domain,
+// The harvest as an Excel workbook (the batch command's --xlsx, its show
+// --xlsx, the window's Excel export): a "keywords" sheet of domain,
 // page and keyword rows, the same rows and characters as --tsv writes but
 // unescaped, and a "summary" sheet of one row a domain line: the domain,
 // its pages read, its pages failed and its rows in the keywords sheet.
 //
 // Pages must come in the order the run reports them: domain by domain, each
 // domain's first page first. Not thread-safe.
-#ifndef RUZIDUZ_CLI_KEYWORD_WORKBOOK_H_
-#define RUZIDUZ_CLI_KEYWORD_WORKBOOK_H_
+#ifndef RUZIDUZ_RUN_REPORT_KEYWORD_WORKBOOK_H_
+#define RUZIDUZ_RUN_REPORT_KEYWORD_WORKBOOK_H_
 
 #include <optional>
 #include <string>
 
+#include <cstdint>
+
 #include "base/result.h"
-#include "cli/keyword_output.h"
 #include "harvest/page_reader.h"
+#include "harvest/shown_keywords.h"
 #include "report/workbook.h"
+#include "store/harvest_store.h"
 
 class KeywordWorkbook {
  public:
@@ -38,11 +42,17 @@ class KeywordWorkbook {
     long long pagesRead = 0, pagesFailed = 0, keywords = 0;
   };
 
-  KeywordWriter writer_;
+  KeptShownKeywords kept_;
   Workbook workbook_;
   int keywordSheet_ = -1;  // none yet
   int summarySheet_ = -1;
   std::optional<DomainSummary> current_;
 };
 
-#endif  // RUZIDUZ_CLI_KEYWORD_WORKBOOK_H_
+// The stored run as KeywordWorkbook writes it, with the run's own unique,
+// its pages in the order the run delivered them, written to path. Fails
+// with the store's or the workbook's reason.
+Status WriteStoredRunWorkbook(HarvestStore& store, std::int64_t run, bool unique,
+                              const std::string& path);
+
+#endif  // RUZIDUZ_RUN_REPORT_KEYWORD_WORKBOOK_H_

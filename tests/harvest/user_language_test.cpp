@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "cli/platform.h"
+#include "harvest/user_language.h"
 
 namespace {
 

@@ -1,11 +1,12 @@
-#include "cli/keyword_workbook.h"
+#include "run_report/keyword_workbook.h"
 
 #include <utility>
 
-#include "cli/domain_list.h"
+#include "store/store_queries.h"
+#include "text/unicode_text.h"
 
 KeywordWorkbook::KeywordWorkbook(const std::string& path, bool unique)
-    : writer_(OutputFormat::kUtf8, unique), workbook_(path) {}
+    : kept_(unique), workbook_(path) {}
 
 Status KeywordWorkbook::AddSheets() {
   if (summarySheet_ >= 0) return {};
@@ -24,13 +25,14 @@ Status KeywordWorkbook::AddPage(const PageResult& page) {
   // domain line that repeats the one before. A stored run cut short may
   // lack a first page; a new domain still starts a row.
   if (Status added = AddSheets(); !added) return added;
-  const std::string domain = DomainUtf8(page.request.domain);
+  // The domain as the user wrote it.
+  const std::string domain = ShownUtf8(page.request.domain);
   if (page.request.page == 1 || !current_ || current_->domain != domain) {
     if (Status written = WriteSummaryRow(); !written) return written;
     current_ = DomainSummary{domain};
   }
   ++(page.failure.empty() ? current_->pagesRead : current_->pagesFailed);
-  for (std::string& keyword : writer_.KeptKeywords(page)) {
+  for (std::string& keyword : kept_.Of(page.keywords)) {
     if (Status added = workbook_.AddRow(
             keywordSheet_,
             {current_->domain, static_cast<long long>(page.request.page), std::move(keyword)});
@@ -53,4 +55,16 @@ Status KeywordWorkbook::Close() {
   if (Status added = AddSheets(); !added) return added;
   if (Status written = WriteSummaryRow(); !written) return written;
   return workbook_.Close();
+}
+
+Status WriteStoredRunWorkbook(HarvestStore& store, std::int64_t run, bool unique,
+                              const std::string& path) {
+  KeywordWorkbook workbook(path, unique);
+  Status written;
+  const Status read = ForEachStoredPage(store, run, [&](StoredPage&& stored) {
+    if (written) written = workbook.AddPage(stored.page);
+  });
+  if (!read) return read;
+  if (!written) return written;
+  return workbook.Close();
 }
