@@ -1,25 +1,19 @@
 #include "cli/batch_run.h"
 
 #include <optional>
-#include <random>
 #include <set>
-#include <thread>
 #include <utility>
 
 #include "cli/batch_command.h"
 #include "cli/domain_list.h"
-#include "cli/harvest_scheduler.h"
-#include "cli/keyword_output.h"
+#include "cli/keyword_stream.h"
 #include "cli/platform.h"
-#include "cli/policy_request_pool.h"
 #include "cli/progress_line.h"
-#include "cli/shared_harvest.h"
+#include "cli/run_exit.h"
 #include "cli/terminal_output.h"
-#include "cli/web_request_pool.h"
-#include "files/replacement_file.h"
-#include "run_report/keyword_workbook.h"
+#include "run/run_engine.h"
+#include "run/shared_delivery.h"
 #include "store/shared_run.h"
-#include "store/store_queries.h"
 #include "text/message_text.h"
 
 namespace {
@@ -31,37 +25,6 @@ constexpr int kTickMs = 50;
 // address, with nothing else answered before: enough to rule out a passing
 // hitch, and seconds after the start even with one job.
 constexpr std::size_t kSetupFaultTries = 3;
-// Output is written when a domain completes, and also whenever this much
-// waits, so a domain with very many pages does not pile up.
-constexpr std::size_t kWriteThreshold = 1 << 20;
-
-// Standard output, written as the run goes, or a file replaced at its end.
-class Destination {
- public:
-  Status Open(const std::optional<std::string>& path) {
-    toTerminal_ = !path && IsTerminal(StandardStream::kOutput);
-    if (!path) return {};
-    return file_.emplace().Create(*path);
-  }
-  // Whether the keywords go to the terminal that may show the progress line.
-  bool ToTerminal() const { return toTerminal_; }
-  Result<Delivery> Write(std::string_view bytes) {
-    if (bytes.empty()) return Delivery::kWritten;
-    if (!file_) return WriteStandardOutput(bytes);
-    if (Status written = file_->Write(bytes); !written) return written.failure();
-    return Delivery::kWritten;
-  }
-  // Puts a file in place of the old one.
-  Status Finish() { return file_ ? file_->Commit() : Status(); }
-  // The file that Finish puts in place, for a writer of its own (a
-  // workbook); only with a path.
-  const std::string& TemporaryPath() const { return file_->temporaryPath(); }
-
- private:
-  std::optional<ReplacementFile> file_;
-  bool toTerminal_ = false;
-};
-
 // The line that names a page that failed, after its last try.
 std::string FailureLine(const PageResult& page) {
   const std::string tries =
@@ -99,12 +62,10 @@ std::string SetupHint(const FetchPolicy::CommonFault& fault, bool proxies) {
 // the store, and the exit code.
 class RunOutput {
  public:
-  RunOutput(const CliOptions& options, std::size_t domains, Destination& destination,
+  RunOutput(const CliOptions& options, std::size_t domains, KeywordStream& keywords,
             const FetchPolicy& policy, const RunStore& store)
-      : writer_(OutputFormatFor(options.format, options.output), options.unique,
-                destination.ToTerminal()),
+      : keywords_(keywords),
         policy_(policy),
-        destination_(destination),
         store_(store),
         progress_(ProgressLine::Clock::now(),
                   TerminalTakesEscapes() ? LineErasure::kEscape : LineErasure::kSpaces),
@@ -116,10 +77,6 @@ class RunOutput {
           [this](std::chrono::milliseconds waited, std::chrono::milliseconds bound) {
             return StoreWaits(waited, bound);
           });
-    }
-    pending_ = writer_.Header();
-    if (options.format == OutputFormat::kXlsx) {
-      workbook_.emplace(destination.TemporaryPath(), options.unique);
     }
   }
 
@@ -160,12 +117,8 @@ class RunOutput {
 
   // A page in list order, for the output.
   void OnPage(PageResult&& page) {
-    if (workbook_) {
-      if (write_) write_ = workbook_->AddPage(page);
-      return;
-    }
-    writer_.AppendPage(page, pending_);
-    if (pending_.size() >= kWriteThreshold) WritePending();
+    keywords_.Add(page);
+    if (keywords_.FlushDue()) WritePending();
   }
 
   // A failure of the store outside the recorder (a shared run's claims).
@@ -181,7 +134,7 @@ class RunOutput {
   // Whether the run goes on; redraws the progress line when it is due,
   // with the domains that wait for an earlier one now.
   bool CarryOn(std::size_t domainsWaiting, const Text* waitingOn) {
-    if (Interrupted() || !write_ || readerGone_) return false;
+    if (Interrupted() || !keywords_.Writing()) return false;
     if (const auto fault = policy_.SetupFaultSoFar(); fault && fault->tries >= kSetupFaultTries) {
       setupFault_ = fault;
       return false;
@@ -190,9 +143,7 @@ class RunOutput {
     if (!stored_) return false;
     StoreBack();
     Waiting(domainsWaiting, waitingOn);
-    counts_.retries = policy_.Retries();
-    counts_.rate = policy_.Rate();
-    if (showProgress_) WriteMessage(progress_.Redraw(counts_, ProgressLine::Clock::now()));
+    Redraw();
     return true;
   }
 
@@ -207,8 +158,9 @@ class RunOutput {
     return true;
   }
 
-  // Writes what is left and gives the exit code; the file is replaced only
-  // on 0 and 1. domainsWaiting is for the last progress line.
+  // Writes what is left, puts the output in place when the run may end
+  // with 0 or 1, records the run's end and gives the exit code.
+  // domainsWaiting is for the last progress line.
   int Finish(bool complete, std::size_t domainsWaiting, const Text* waitingOn) {
     Waiting(domainsWaiting, waitingOn);
     // The last line still says so when the store was lost for good.
@@ -216,36 +168,29 @@ class RunOutput {
     // A run whose every try met the same set-up fault is no run at all,
     // whether it stopped early or its list was too short to.
     if (!setupFault_ && complete) setupFault_ = policy_.SetupFaultSoFar();
-    if (setupFault_) complete = false;
-    if (complete) WritePending();
+    RunFacts facts;
+    facts.setupFault = setupFault_.has_value();
+    facts.complete = complete && !facts.setupFault;
+    if (facts.complete) WritePending();
     counts_.retries = policy_.Retries();
     counts_.rate = policy_.Rate();
     if (showProgress_) WriteMessage(progress_.Finish(counts_, ProgressLine::Clock::now()));
-    if (Interrupted()) {
-      End(RunEnd::kStopped);
-      return Unfinished(kExitInterrupted);
-    }
-    if (!stored_) return StoreFailed();
-    if (setupFault_) {
-      End(RunEnd::kStopped);
-      WriteMessage(SetupHint(*setupFault_, policy_.UsesProxies()));
-      return Unfinished(kExitUsage);
-    }
-    if (workbook_ && write_) write_ = workbook_->Close();
-    if (write_ && !readerGone_) write_ = destination_.Finish();
+    facts.interrupted = Interrupted();
+    facts.storeLost = !stored_;
+    if (OutputGoesInPlace(facts)) keywords_.Close();
+    facts.readerGone = keywords_.readerGone();
+    facts.writeFailed = !keywords_.written();
+    facts.failedPages = counts_.failedPages;
     // Finished only once the output is in place: a run killed before that
     // must still be there to resume.
-    End(!complete || !write_.ok() || readerGone_ ? RunEnd::kStopped
-        : counts_.failedPages == 0               ? RunEnd::kFinished
-                                                 : RunEnd::kWalked);
-    // A reader that has gone (`| head`) chose to stop: nothing to resume.
-    if (readerGone_) return kExitUsage;
-    if (!write_) {
-      WriteMessage("ruziduz-cli: " + write_.reason() + "\n");
-      return Unfinished(kExitUsage);
+    End(EndToRecord(facts));
+    facts.endLost = !stored_;
+    const RunExit exit = DecideRunExit(facts);
+    Say(exit.message);
+    if (exit.resumable && store_.recorder) {
+      WriteMessage("ruziduz-cli: resume with: " + store_.resumeCommand + "\n");
     }
-    if (!stored_) return StoreFailed();
-    return counts_.failedPages > 0 ? Unfinished(kExitSomeFailed) : kExitAllRead;
+    return exit.code;
   }
 
  private:
@@ -257,24 +202,34 @@ class RunOutput {
     counts_.waitingOn = waitingOn ? DomainUtf8(*waitingOn) : std::string();
   }
 
+  void Redraw() {
+    counts_.retries = policy_.Retries();
+    counts_.rate = policy_.Rate();
+    if (showProgress_) WriteMessage(progress_.Redraw(counts_, ProgressLine::Clock::now()));
+  }
+
   // Marks the run's end in the store; a failure there is the run's.
   void End(RunEnd end) {
     if (!store_.recorder || !stored_) return;
     stored_ = store_.recorder->End(end);
   }
 
-  int StoreFailed() {
-    WriteMessage(FailureLines(Within("store " + store_.recorder->path() + ": ", stored_.failure()),
-                              verbose_));
-    return Unfinished(kExitUsage);
-  }
-
-  // Names the command that resumes the run, when the store has the run.
-  int Unfinished(int exitCode) {
-    if (store_.recorder) {
-      WriteMessage("ruziduz-cli: resume with: " + store_.resumeCommand + "\n");
+  // The words of the run's end on standard error.
+  void Say(RunMessage message) {
+    switch (message) {
+      case RunMessage::kStoreFailure:
+        WriteMessage(FailureLines(
+            Within("store " + store_.recorder->path() + ": ", stored_.failure()), verbose_));
+        break;
+      case RunMessage::kSetupHint:
+        WriteMessage(SetupHint(*setupFault_, policy_.UsesProxies()));
+        break;
+      case RunMessage::kWriteFailure:
+        WriteMessage("ruziduz-cli: " + keywords_.written().reason() + "\n");
+        break;
+      case RunMessage::kNone:
+        break;
     }
-    return exitCode;
   }
 
   void ClearProgress() {
@@ -282,18 +237,12 @@ class RunOutput {
   }
 
   void WritePending() {
-    if (!write_ || readerGone_ || pending_.empty()) return;
-    if (destination_.ToTerminal()) ClearProgress();
-    const Result<Delivery> written = destination_.Write(pending_);
-    if (!written) write_ = written.failure();
-    readerGone_ = written && *written == Delivery::kReaderGone;
-    pending_.clear();
+    if (keywords_.ToTerminal() && keywords_.Pending()) ClearProgress();
+    keywords_.Flush();
   }
 
-  KeywordWriter writer_;
+  KeywordStream& keywords_;
   const FetchPolicy& policy_;
-  std::optional<KeywordWorkbook> workbook_;  // with --xlsx, in place of writer_
-  Destination& destination_;
   const RunStore& store_;
   Status stored_;  // the store's first failure; nothing is recorded after it
   std::optional<FetchPolicy::CommonFault> setupFault_;
@@ -301,11 +250,6 @@ class RunOutput {
   const bool showProgress_;
   const bool verbose_;  // -v: a store failure's detail too
   RunCounts counts_;
-  std::string pending_;
-  // The first failed write; nothing is written after it, nor after the
-  // reader of standard output has gone.
-  Status write_;
-  bool readerGone_ = false;
 };
 
 // The starting program's part in a shared run: it harvests as any program
@@ -314,38 +258,25 @@ class RunOutput {
 // it is delivered; a failed page is named when this program reads it, or
 // when it is delivered if another program read it.
 int SharedRun(RunOutput& output, RunRecorder& recorder, const std::vector<Text>& domains,
-              const ServiceHosts& hosts, const CliOptions& options, RequestPool& pool,
-              RankingPageReader& reader) {
+              RunEngine& engine) {
   std::set<std::pair<std::size_t, int>> told;
-  std::size_t delivered = 0;
-  const auto deliver = [&]() -> Status {
-    Result<std::vector<std::size_t>> done =
-        DoneDomains(recorder.store(), recorder.run(), delivered);
-    if (!done) return done.failure();
-    for (const std::size_t place : *done) {
-      if (place != delivered) break;
-      const Status read = ForEachStoredPage(
-          recorder.store(), recorder.run(),
-          [&](StoredPage&& stored) {
-            output.Count(stored.page);
-            if (!told.contains({place, stored.page.request.page})) output.Tell(stored.page);
-            output.OnPage(std::move(stored.page));
-          },
-          place);
-      if (!read) return read;
-      output.OnDomainDone(++delivered);
-    }
-    return {};
-  };
-  SharedHarvest shared(recorder, domains, hosts, options.jobs, options.timeoutSeconds, pool, reader,
-                       true, [&](std::size_t place, const PageResult& page) {
-                         if (page.failure.empty()) return;
-                         told.insert({place, page.request.page});
-                         output.Tell(page);
-                       });
+  SharedDelivery delivery(
+      recorder,
+      [&](std::size_t place, PageResult&& page) {
+        output.Count(page);
+        if (!told.contains({place, page.request.page})) output.Tell(page);
+        output.OnPage(std::move(page));
+      },
+      [&](std::size_t delivered) { output.OnDomainDone(delivered); });
+  SharedHarvest shared =
+      engine.Share(recorder, domains, true, [&](std::size_t place, const PageResult& page) {
+        if (page.failure.empty()) return;
+        told.insert({place, page.request.page});
+        output.Tell(page);
+      });
   bool complete = shared.Run(
       [&] {
-        if (Status delivering = deliver(); !delivering) {
+        if (Status delivering = delivery.Deliver(); !delivering) {
           output.OnStoreFailure(delivering.failure());
           return false;
         }
@@ -354,8 +285,8 @@ int SharedRun(RunOutput& output, RunRecorder& recorder, const std::vector<Text>&
       kTickMs);
   if (shared.failure()) output.OnStoreFailure(*shared.failure());
   if (complete) {
-    if (Status last = deliver(); !last) output.OnStoreFailure(last.failure());
-    complete = delivered == domains.size();
+    if (Status last = delivery.Deliver(); !last) output.OnStoreFailure(last.failure());
+    complete = delivery.delivered() == domains.size();
   }
   return output.Finish(complete, 0, nullptr);
 }
@@ -377,32 +308,17 @@ void TellJoinedEnd(RunRecorder& recorder, std::int64_t failedPages, bool starter
   }
 }
 
-// Whether every domain of the shared run is done already; such a run is
-// ended here, as its starter may have died before it could.
-Result<bool> AlreadyDone(RunRecorder& recorder) {
-  Result<std::int64_t> left = DomainsLeft(recorder.store(), recorder.run());
-  if (!left) return left.failure();
-  if (*left > 0) return false;
-  if (Status ended = EndDoneRun(recorder.store(), recorder.run()); !ended) return ended.failure();
-  return true;
-}
-
 }  // namespace
 
 int RunHarvest(const CliOptions& options, const ServiceHosts& hosts, const FetchSettings& fetch,
                const std::vector<Text>& domains, const RunStore& store) {
-  Destination destination;
-  if (Status opened = destination.Open(options.output); !opened) {
+  KeywordStream keywords(options);
+  if (Status opened = keywords.Open(); !opened) {
     WriteMessage("ruziduz-cli: " + opened.reason() + "\n");
     return kExitUsage;
   }
-  // Seeded once per run, so that two runs do not wait in step.
-  FetchPolicy policy(fetch, std::random_device{}());
-  RunOutput output(options, domains.size(), destination, policy, store);
-  PolicyRequestPool pool(
-      MakeWebRequestPool(options.jobs), policy, [] { return FetchClock::now(); },
-      [](std::chrono::milliseconds wait) { std::this_thread::sleep_for(wait); });
-  RankingPageReader reader(hosts.keywordHost);
+  RunEngine engine(fetch, hosts, options.jobs, options.timeoutSeconds);
+  RunOutput output(options, domains.size(), keywords, engine.policy(), store);
   HarvestSink sink;
   sink.page = [&output](PageResult&& page) { output.OnPage(std::move(page)); };
   sink.domainDone = [&output](std::size_t domainsDone) { output.OnDomainDone(domainsDone); };
@@ -419,10 +335,9 @@ int RunHarvest(const CliOptions& options, const ServiceHosts& hosts, const Fetch
     };
   }
   if (store.shared) {
-    return SharedRun(output, *store.recorder, domains, hosts, options, pool, reader);
+    return SharedRun(output, *store.recorder, domains, engine);
   }
-  HarvestScheduler scheduler(domains, hosts, options.jobs, options.timeoutSeconds, pool, reader,
-                             std::move(sink));
+  HarvestScheduler scheduler = engine.Schedule(domains, std::move(sink));
   const auto waitingOn = [&scheduler, &domains]() -> const Text* {
     const std::optional<std::size_t> blocking = scheduler.Blocking();
     return blocking ? &domains[*blocking] : nullptr;
@@ -435,7 +350,7 @@ int RunHarvest(const CliOptions& options, const ServiceHosts& hosts, const Fetch
 int JoinHarvest(const CliOptions& options, const ServiceHosts& hosts, const FetchSettings& fetch,
                 const std::vector<Text>& domains, RunRecorder& recorder) {
   const std::string run = std::to_string(recorder.run());
-  Result<bool> done = AlreadyDone(recorder);
+  Result<bool> done = EndIfDone(recorder);
   if (!done) {
     return Refuse(Within("store " + recorder.path() + ": ", done.failure()), options.verbose);
   }
@@ -444,15 +359,11 @@ int JoinHarvest(const CliOptions& options, const ServiceHosts& hosts, const Fetc
                  " show " + run + " --db " + CommandWord(recorder.path()) + "\n");
     return kExitAllRead;
   }
-  FetchPolicy policy(fetch, std::random_device{}());
-  PolicyRequestPool pool(
-      MakeWebRequestPool(options.jobs), policy, [] { return FetchClock::now(); },
-      [](std::chrono::milliseconds wait) { std::this_thread::sleep_for(wait); });
-  RankingPageReader reader(hosts.keywordHost);
-  SharedHarvest shared(recorder, domains, hosts, options.jobs, options.timeoutSeconds, pool, reader,
-                       false, [](std::size_t, const PageResult& page) {
-                         if (!page.failure.empty()) WriteMessage(FailureLine(page));
-                       });
+  RunEngine engine(fetch, hosts, options.jobs, options.timeoutSeconds);
+  SharedHarvest shared =
+      engine.Share(recorder, domains, false, [](std::size_t, const PageResult& page) {
+        if (!page.failure.empty()) WriteMessage(FailureLine(page));
+      });
   // A lost server is waited for, as long as the store waits, unless the
   // user interrupts.
   recorder.store().db().WatchReconnects(

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "cli/options.h"
-#include "cli/run_recorder.h"
 #include "harvest/fetch_policy.h"
 #include "harvest/service_hosts.h"
+#include "run/run_recorder.h"
 
 // The store's part in a run: where the run is recorded (none with the store
 // off) and the command line that resumes it.

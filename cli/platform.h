@@ -12,16 +12,16 @@
 #include <string>
 #include <string_view>
 
+#include "base/interruption.h"
 #include "base/result.h"
 
-// From here on SIGINT and SIGTERM no longer end the process: they set the
-// flag Interrupted() reads and cut short a blocking read or write, so the
-// command can clean up and exit 130. A closed pipe on standard output
-// becomes a failed write instead of a signal. On Windows the console's Ctrl-C,
+// From here on SIGINT and SIGTERM no longer end the process: they raise the
+// flag Interrupted() reads (base/interruption.h) and cut short a blocking
+// read or write, so the command can clean up and exit 130. A closed pipe on
+// standard output becomes a failed write instead of a signal. On Windows the console's Ctrl-C,
 // Ctrl-Break and close set the flag, and the standard streams are put in
 // binary mode, so no CR is added before a line feed.
 void InstallInterruptHandlers();
-bool Interrupted();
 
 enum class StandardStream { kOutput, kError };
 bool IsTerminal(StandardStream stream);

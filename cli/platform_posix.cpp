@@ -12,33 +12,20 @@
 
 #include "cli/command_words.h"
 #include "cli/platform.h"
+#include "files/descriptor_write.h"
 
 namespace {
 
-volatile std::sig_atomic_t interrupted = 0;
-
-void OnInterrupt(int) { interrupted = 1; }
+void OnInterrupt(int) { MarkInterrupted(); }
 
 std::string SystemReason() { return std::strerror(errno); }
 
 // The failure of what was being done, with errno's reason.
 Failure SystemFailure(const std::string& what) { return Fail(what + ": " + SystemReason()); }
 
-// EINTR after an interruption ends the transfer; after any other signal the
-// call is made again.
+// EINTR after an interruption ends the read, as it ends a write
+// (files/descriptor_write.h); after any other signal the call is made again.
 bool Retry() { return errno == EINTR && !Interrupted(); }
-
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (Retry()) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
 
 bool ReadAll(int fd, std::string* bytes) {
   char buffer[65536];
@@ -66,8 +53,6 @@ void InstallInterruptHandlers() {
   sigaction(SIGTERM, &action, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
 }
-
-bool Interrupted() { return interrupted != 0; }
 
 bool TerminalTakesEscapes() { return true; }
 
@@ -117,9 +102,9 @@ Result<std::string> ReadWholeInput(const std::string& path) {
 }
 
 Result<Delivery> WriteStandardOutput(std::string_view bytes) {
-  if (WriteAll(STDOUT_FILENO, bytes)) return Delivery::kWritten;
+  if (WriteWhole(STDOUT_FILENO, bytes)) return Delivery::kWritten;
   if (errno == EPIPE) return Delivery::kReaderGone;
   return SystemFailure("cannot write standard output");
 }
 
-void WriteStandardError(std::string_view bytes) { WriteAll(STDERR_FILENO, bytes); }
+void WriteStandardError(std::string_view bytes) { WriteWhole(STDERR_FILENO, bytes); }

@@ -4,8 +4,6 @@
 #include <io.h>
 #include <windows.h>
 
-#include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -13,11 +11,10 @@
 
 #include "cli/command_words.h"
 #include "cli/platform.h"
+#include "files/descriptor_write.h"
 #include "text/utf8_path.h"
 
 namespace {
-
-std::atomic<bool> interrupted = false;
 
 // Ctrl-C, Ctrl-Break and closing the console window: the handler runs on a
 // thread of its own, so it only sets the flag. Returning TRUE keeps the
@@ -28,7 +25,7 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
     case CTRL_C_EVENT:
     case CTRL_BREAK_EVENT:
     case CTRL_CLOSE_EVENT:
-      interrupted = true;
+      MarkInterrupted();
       return TRUE;
     default:
       return FALSE;
@@ -39,19 +36,6 @@ std::string SystemReason() { return std::strerror(errno); }
 
 // The failure of what was being done, with errno's reason.
 Failure SystemFailure(const std::string& what) { return Fail(what + ": " + SystemReason()); }
-
-// The C library's calls take at most UINT_MAX bytes at a time.
-constexpr std::size_t kLargestTransfer = 1u << 30;
-
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const int n =
-        _write(fd, bytes.data(), static_cast<unsigned>(std::min(bytes.size(), kLargestTransfer)));
-    if (n < 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
 
 bool ReadAll(int fd, std::string* bytes) {
   char buffer[65536];
@@ -80,8 +64,6 @@ void InstallInterruptHandlers() {
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
 }
-
-bool Interrupted() { return interrupted; }
 
 bool IsTerminal(StandardStream stream) {
   // GetConsoleMode succeeds for a console alone; _isatty would also take the
@@ -128,10 +110,10 @@ Result<std::string> ReadWholeInput(const std::string& path) {
 }
 
 Result<Delivery> WriteStandardOutput(std::string_view bytes) {
-  if (WriteAll(_fileno(stdout), bytes)) return Delivery::kWritten;
+  if (WriteWhole(_fileno(stdout), bytes)) return Delivery::kWritten;
   // The reader of the pipe has gone (`ruziduz-cli | more` ended).
   if (errno == EPIPE) return Delivery::kReaderGone;
   return SystemFailure("cannot write standard output");
 }
 
-void WriteStandardError(std::string_view bytes) { WriteAll(_fileno(stderr), bytes); }
+void WriteStandardError(std::string_view bytes) { WriteWhole(_fileno(stderr), bytes); }

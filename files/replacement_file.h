@@ -22,7 +22,8 @@
 // On POSIX the new file gets the old file's permissions, or those a new file
 // gets from the umask; on Windows it gets the folder's, as any new file there
 // does. Paths are the system's bytes on POSIX and UTF-8 on Windows
-// (text/utf8_path.h). A write cut short by a signal fails. Failures name the
+// (text/utf8_path.h). A write cut short by a signal goes on, unless the user
+// interrupted the program (files/descriptor_write.h). Failures name the
 // step and the system's reason: "cannot write PATH: No space left on
 // device", "cannot create a file in FOLDER: Permission denied", "cannot
 // replace PATH: ...". One ReplacementFile is used by one thread at a time.

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <utility>
 
+#include "files/descriptor_write.h"
 #include "files/replacement_file.h"
 #include "files/temporary_name.h"
 
@@ -15,18 +16,6 @@ namespace {
 
 // The failure of what was being done, with errno's reason.
 Failure SystemFailure(const std::string& what) { return Fail(what + ": " + std::strerror(errno)); }
-
-// A signal that cuts a write short fails it: the batch command's handlers
-// leave out SA_RESTART so that an interruption stops a write blocked on a
-// pipe, and a regular file's write is never cut short.
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n < 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
 
 std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -79,7 +68,7 @@ Status ReplacementFile::Create(const std::string& path) {
 }
 
 Status ReplacementFile::Write(std::string_view bytes) {
-  if (WriteAll(handle_, bytes)) return {};
+  if (WriteWhole(handle_, bytes)) return {};
   return SystemFailure("cannot write " + path_);
 }
 

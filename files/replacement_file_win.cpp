@@ -6,12 +6,12 @@
 #include <sys/stat.h>
 #include <windows.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
 #include <utility>
 
+#include "files/descriptor_write.h"
 #include "files/replacement_file.h"
 #include "files/temporary_name.h"
 #include "text/utf8_path.h"
@@ -36,19 +36,6 @@ std::string Win32Reason(DWORD code) {
 
 // The failure of what was being done, with errno's reason.
 Failure SystemFailure(const std::string& what) { return Fail(what + ": " + std::strerror(errno)); }
-
-// The C library's calls take at most UINT_MAX bytes at a time.
-constexpr std::size_t kLargestTransfer = 1u << 30;
-
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const int n =
-        _write(fd, bytes.data(), static_cast<unsigned>(std::min(bytes.size(), kLargestTransfer)));
-    if (n < 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
 
 std::wstring Wide(const std::string& utf8) { return Utf8Path(utf8).wstring(); }
 
@@ -105,7 +92,7 @@ Status ReplacementFile::Create(const std::string& path) {
 }
 
 Status ReplacementFile::Write(std::string_view bytes) {
-  if (WriteAll(handle_, bytes)) return {};
+  if (WriteWhole(handle_, bytes)) return {};
   return SystemFailure("cannot write " + path_);
 }
 

@@ -7,8 +7,8 @@
 // program also renews the starter's lease; the others watch it.
 //
 // Not thread-safe: everything runs on the thread that calls Run.
-#ifndef RUZIDUZ_CLI_SHARED_HARVEST_H_
-#define RUZIDUZ_CLI_SHARED_HARVEST_H_
+#ifndef RUZIDUZ_RUN_SHARED_HARVEST_H_
+#define RUZIDUZ_RUN_SHARED_HARVEST_H_
 
 #include <chrono>
 #include <functional>
@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/request_pool.h"
-#include "cli/run_recorder.h"
 #include "harvest/domain_walk.h"
+#include "run/request_pool.h"
+#include "run/run_recorder.h"
 
 class SharedHarvest {
  public:
@@ -65,4 +65,4 @@ class SharedHarvest {
   bool starterGone_ = false;
 };
 
-#endif  // RUZIDUZ_CLI_SHARED_HARVEST_H_
+#endif  // RUZIDUZ_RUN_SHARED_HARVEST_H_

@@ -1,14 +1,14 @@
-// The batch command's network: the web library's fetch pool, which performs
+// A run's network: the web library's fetch pool, which performs
 // the window's own requests many at a time over one libcurl multi handle and
 // reuses connections between them.
-#ifndef RUZIDUZ_CLI_WEB_REQUEST_POOL_H_
-#define RUZIDUZ_CLI_WEB_REQUEST_POOL_H_
+#ifndef RUZIDUZ_RUN_WEB_REQUEST_POOL_H_
+#define RUZIDUZ_RUN_WEB_REQUEST_POOL_H_
 
 #include <memory>
 
-#include "cli/request_pool.h"
+#include "run/request_pool.h"
 
 // A pool running at most jobs transfers at once (1..64).
 std::unique_ptr<RequestPool> MakeWebRequestPool(int jobs);
 
-#endif  // RUZIDUZ_CLI_WEB_REQUEST_POOL_H_
+#endif  // RUZIDUZ_RUN_WEB_REQUEST_POOL_H_

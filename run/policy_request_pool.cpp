@@ -1,4 +1,4 @@
-#include "cli/policy_request_pool.h"
+#include "run/policy_request_pool.h"
 
 #include <algorithm>
 #include <utility>

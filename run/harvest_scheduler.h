@@ -1,4 +1,4 @@
-// The batch command's walk over a whole domain list, many requests at once.
+// A run's walk over a whole domain list, many requests at once.
 //
 // Each domain is walked as the window walks it (the engine's LastPageOfWalk
 // says which pages follow the first), but its further pages run at the same
@@ -27,8 +27,8 @@
 //
 // Not thread-safe: everything runs on the thread that calls Run, the sink
 // too.
-#ifndef RUZIDUZ_CLI_HARVEST_SCHEDULER_H_
-#define RUZIDUZ_CLI_HARVEST_SCHEDULER_H_
+#ifndef RUZIDUZ_RUN_HARVEST_SCHEDULER_H_
+#define RUZIDUZ_RUN_HARVEST_SCHEDULER_H_
 
 #include <cstddef>
 #include <deque>
@@ -39,8 +39,8 @@
 #include <tuple>
 #include <vector>
 
-#include "cli/request_pool.h"
 #include "harvest/domain_walk.h"
+#include "run/request_pool.h"
 
 // Where the pages go, in order.
 struct HarvestSink {
@@ -147,4 +147,4 @@ class HarvestScheduler {
   std::deque<std::tuple<std::size_t, bool, PageResult>> storedReady_;
 };
 
-#endif  // RUZIDUZ_CLI_HARVEST_SCHEDULER_H_
+#endif  // RUZIDUZ_RUN_HARVEST_SCHEDULER_H_

@@ -1,8 +1,8 @@
-// What the batch command needs from the network: requests queued with a
+// What a run needs from the network: requests queued with a
 // callback and performed many at once, on the calling thread. The web
 // library's fetch pool is the real one; tests script a fake.
-#ifndef RUZIDUZ_CLI_REQUEST_POOL_H_
-#define RUZIDUZ_CLI_REQUEST_POOL_H_
+#ifndef RUZIDUZ_RUN_REQUEST_POOL_H_
+#define RUZIDUZ_RUN_REQUEST_POOL_H_
 
 #include <cstddef>
 #include <functional>
@@ -26,4 +26,4 @@ class RequestPool {
   virtual std::size_t Perform(int waitMs) = 0;
 };
 
-#endif  // RUZIDUZ_CLI_REQUEST_POOL_H_
+#endif  // RUZIDUZ_RUN_REQUEST_POOL_H_

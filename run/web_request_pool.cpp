@@ -1,4 +1,4 @@
-#include "cli/web_request_pool.h"
+#include "run/web_request_pool.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-// The fetch policy (harvest/fetch_policy.h) beneath the batch command's
+// The fetch policy (harvest/fetch_policy.h) beneath a run's
 // scheduler: a request pool that takes the scheduler's requests, paces and
 // spreads them over the policy's client addresses, makes them through an
 // inner pool, and hands each one's answer back once, after its last try.
@@ -6,16 +6,16 @@
 // longer.
 //
 // Not thread-safe: everything runs on the thread that calls Perform.
-#ifndef RUZIDUZ_CLI_POLICY_REQUEST_POOL_H_
-#define RUZIDUZ_CLI_POLICY_REQUEST_POOL_H_
+#ifndef RUZIDUZ_RUN_POLICY_REQUEST_POOL_H_
+#define RUZIDUZ_RUN_POLICY_REQUEST_POOL_H_
 
 #include <chrono>
 #include <functional>
 #include <list>
 #include <memory>
 
-#include "cli/request_pool.h"
 #include "harvest/fetch_policy.h"
+#include "run/request_pool.h"
 
 class PolicyRequestPool : public RequestPool {
  public:
@@ -52,4 +52,4 @@ class PolicyRequestPool : public RequestPool {
   std::size_t inFlight_ = 0;
 };
 
-#endif  // RUZIDUZ_CLI_POLICY_REQUEST_POOL_H_
+#endif  // RUZIDUZ_RUN_POLICY_REQUEST_POOL_H_

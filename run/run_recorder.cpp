@@ -1,4 +1,4 @@
-#include "cli/run_recorder.h"
+#include "run/run_recorder.h"
 
 Result<std::unique_ptr<RunRecorder>> RunRecorder::Start(const std::string& path,
                                                         const RunIdentity& identity, bool resume) {

@@ -1,4 +1,4 @@
-// The batch command's run in the harvest store: the run begun (or, with
+// A harvest run in the store: the run begun (or, with
 // --resume, found again), each page recorded as soon as it is read, the
 // pages of an earlier attempt handed back instead of requests, the batch
 // committed as it comes due, and the run's end.
@@ -6,8 +6,8 @@
 // Once the store fails (a full disk), every later call gives the failure;
 // the run should then stop: what was committed stays, and --resume goes on
 // from there. Not thread-safe.
-#ifndef RUZIDUZ_CLI_RUN_RECORDER_H_
-#define RUZIDUZ_CLI_RUN_RECORDER_H_
+#ifndef RUZIDUZ_RUN_RUN_RECORDER_H_
+#define RUZIDUZ_RUN_RUN_RECORDER_H_
 
 #include <map>
 #include <memory>
@@ -58,4 +58,4 @@ class RunRecorder {
   Status failed_;
 };
 
-#endif  // RUZIDUZ_CLI_RUN_RECORDER_H_
+#endif  // RUZIDUZ_RUN_RUN_RECORDER_H_

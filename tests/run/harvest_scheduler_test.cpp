@@ -3,7 +3,7 @@
 // come out as the window's one-at-a-time walk gives them, within the limits
 // on requests in flight and held bytes, a slow domain must hold up no other,
 // and a resumed run must ask only for the pages it lacks.
-#include "cli/harvest_scheduler.h"
+#include "run/harvest_scheduler.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "cli/harvest_scheduler.h"
+#include "run/harvest_scheduler.h"
 
 #include <algorithm>
 #include <utility>

@@ -2,7 +2,7 @@
 // pool, each request's callback runs once with the last answer and its
 // tries, Retry-After holds every start, and no start happens before its time
 // on the fake clock.
-#include "cli/policy_request_pool.h"
+#include "run/policy_request_pool.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,10 @@
-#include "cli/shared_harvest.h"
+#include "run/shared_harvest.h"
 
 #include <algorithm>
 #include <thread>
 
-#include "cli/harvest_scheduler.h"
+#include "run/harvest_scheduler.h"
+#include "run/shared_delivery.h"
 #include "store/shared_run.h"
 
 namespace {
@@ -68,15 +69,10 @@ bool SharedHarvest::Run(const std::function<bool()>& carryOn, int tickMs) {
       if (!Harvest(*claimed, carryOn, tickMs)) return false;
       continue;
     }
-    Result<std::int64_t> left = DomainsLeft(recorder_.store(), recorder_.run());
-    if (!left) return Failed(left.failure());
-    if (*left == 0) {
-      // Whoever sees the run done first ends it: the starter may be gone.
-      if (Status ended = EndDoneRun(recorder_.store(), recorder_.run()); !ended) {
-        return Failed(ended.failure());
-      }
-      return true;
-    }
+    // Whoever sees the run done first ends it: the starter may be gone.
+    Result<bool> done = EndIfDone(recorder_);
+    if (!done) return Failed(done.failure());
+    if (*done) return true;
     // Others hold what is left: wait for them to finish it, or for a lease
     // to run out.
     if (!KeepLeases()) return false;
