@@ -14,10 +14,10 @@
 
 #include "base/result.h"
 #include "cli/keyword_output.h"
-#include "run_report/keyword_workbook.h"
 #include "cli/options.h"
 #include "files/replacement_file.h"
 #include "harvest/page_reader.h"
+#include "run_report/keyword_workbook.h"
 
 class KeywordStream {
  public:
