@@ -8,13 +8,13 @@
 namespace {
 
 const EventBinding kBindings[] = {
-    {Control::MainWindow, HostEvent::Created, OnMainWindowCreated},
-    {Control::MainWindow, HostEvent::Destroying, OnMainWindowDestroying},
-    {Control::ExtractButton, HostEvent::Clicked, OnExtractClicked},
-    {Control::ExportButton, HostEvent::Clicked, OnExportClicked},
-    {Control::ContactButton, HostEvent::Clicked, OnContactClicked},
-    {Control::ForumButton, HostEvent::Clicked, OnForumClicked},
-    {Control::HomePageButton, HostEvent::Clicked, OnHomePageClicked},
+    {Control::kMainWindow, HostEvent::kCreated, OnMainWindowCreated},
+    {Control::kMainWindow, HostEvent::kDestroying, OnMainWindowDestroying},
+    {Control::kExtractButton, HostEvent::kClicked, OnExtractClicked},
+    {Control::kExportButton, HostEvent::kClicked, OnExportClicked},
+    {Control::kContactButton, HostEvent::kClicked, OnContactClicked},
+    {Control::kForumButton, HostEvent::kClicked, OnForumClicked},
+    {Control::kHomePageButton, HostEvent::kClicked, OnHomePageClicked},
 };
 
 }  // namespace

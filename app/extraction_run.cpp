@@ -36,11 +36,11 @@ void WaitShowingStatus(const PageRequest& page, milliseconds wait, const FetchPo
   const FetchClock::time_point end = FetchClock::now() + wait;
   for (milliseconds left = wait; left > milliseconds(0);
        left = std::chrono::ceil<milliseconds>(end - FetchClock::now())) {
-    WriteText(Control::StatusLine, WaitStatus(page.domain, page.page, tries, left));
+    WriteText(Control::kStatusLine, WaitStatus(page.domain, page.page, tries, left));
     // A policy wait is at most a day, whose milliseconds fit an int.
     DelayWithEvents(static_cast<int>(std::min(left, kCountdownStep).count()));
   }
-  WriteText(Control::StatusLine, PageStatus(page.domain, page.page));
+  WriteText(Control::kStatusLine, PageStatus(page.domain, page.page));
 }
 
 // The window's fetch: names the page on the status line, then requests it
@@ -50,7 +50,7 @@ void WaitShowingStatus(const PageRequest& page, milliseconds wait, const FetchPo
 // spent handling window events, so Esc ends the program even in a long
 // Retry-After pause, and the status line says what the run waits for.
 WebResponse FetchShowingStatus(const PageRequest& page, FetchPolicy* policy) {
-  WriteText(Control::StatusLine, PageStatus(page.domain, page.page));
+  WriteText(Control::kStatusLine, PageStatus(page.domain, page.page));
   WebRequest request = PageWebRequest(page.address, kDefaultTimeoutSeconds);
   if (!policy) return WebResponse{WebAccess(request), 0, {}};
   return FetchWithPolicy(
@@ -72,8 +72,8 @@ void RunExtraction() {
   static const Text kFailedAfter = Gbk("个页面失败");
   static const Text kFinishedTitle = Gbk("提示");
 
-  if (CompareText(ReadText(Control::DomainBox), "") == 0) {
-    ShowMessage(kNoDomains, MessageFlags::Ok, kNoDomainsTitle);
+  if (CompareText(ReadText(Control::kDomainBox), "") == 0) {
+    ShowMessage(kNoDomains, MessageFlags::kOk, kNoDomainsTitle);
     return;
   }
   RereadWindowSettings();
@@ -81,13 +81,13 @@ void RunExtraction() {
     ShowSettingsTrouble();
     return;
   }
-  SetDisabled(Control::ExtractButton, true);
-  WriteText(Control::StatusLine, kStarting);
+  SetDisabled(Control::kExtractButton, true);
+  WriteText(Control::kStatusLine, kStarting);
   // Read once: what the user types into 编辑框1 during the run's pauses does
   // not change the run. Empty lines (also between two line breaks) are
   // skipped; a line of blanks is a domain like any other.
   TextArray domains;
-  for (Text& line : SplitText(ReadText(Control::DomainBox), "\r\n")) {
+  for (Text& line : SplitText(ReadText(Control::kDomainBox), "\r\n")) {
     if (!line.empty()) domains.push_back(std::move(line));
   }
   int runTotal = 0;
@@ -120,7 +120,7 @@ void RunExtraction() {
     WalkDomain(domains[position], hosts, reader, fetch, showKeywords);
   }
   EndWindowRun(everyPageRead);
-  SetDisabled(Control::ExtractButton, false);
+  SetDisabled(Control::kExtractButton, false);
   // A run that lost pages says so after the total; one that lost none shows
   // the total alone.
   Text total = ConcatText(kTotalBefore, NumberToText(runTotal), kTotalAfter);
@@ -128,11 +128,11 @@ void RunExtraction() {
     total =
         ConcatText(total, " ", NumberToText(static_cast<int>(failedPages.size())), kFailedAfter);
   }
-  WriteText(Control::StatusLine, total);
+  WriteText(Control::kStatusLine, total);
   ExtractionFinished = true;
   // Which pages failed, and why, is too long for the status line: the
   // completion message lists them under its own text.
-  ShowMessage(FinishedMessage(failedPages), MessageFlags::Information, kFinishedTitle);
+  ShowMessage(FinishedMessage(failedPages), MessageFlags::kInformation, kFinishedTitle);
 }
 
 void OnExtractClicked() { RunExtraction(); }

@@ -16,7 +16,7 @@ void FlushKeywords() {
   // the count taken here holds until the end.
   const size_t count = PendingKeywords.size();
   for (size_t i = 0; i < count; ++i) {
-    AppendText(Control::KeywordBox, ConcatText(PendingKeywords[i], Text("\r\n")));
+    AppendText(Control::kKeywordBox, ConcatText(PendingKeywords[i], Text("\r\n")));
     DelayWithEvents(kPauseMilliseconds);
     ProcessEvents();
   }

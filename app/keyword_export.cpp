@@ -27,7 +27,7 @@ void ExportKeywords() {
   static const Text kFilter = Gbk("文本文件(*.txt)|*.txt");
 
   if (!ExtractionFinished) {
-    ShowMessage(kNoRunYet, MessageFlags::Ok, kNoRunYetTitle);
+    ShowMessage(kNoRunYet, MessageFlags::kOk, kNoRunYetTitle);
     return;
   }
   const Text path = ChooseSavePath(kFilter, ".txt", ExportFolder());
@@ -39,10 +39,10 @@ void ExportKeywords() {
   // write leaves an earlier file as it was. A failure says why on a second
   // line: what could not be done to which file, and the system's reason.
   Text failure;
-  if (WriteBytesToFile(path, TextToBytes(ReadText(Control::KeywordBox)), &failure)) {
-    ShowMessage(kExported, MessageFlags::Ok, kTitle);
+  if (WriteBytesToFile(path, TextToBytes(ReadText(Control::kKeywordBox)), &failure)) {
+    ShowMessage(kExported, MessageFlags::kOk, kTitle);
   } else {
-    ShowMessage(ConcatText(kNotExported, Text("\n"), failure), MessageFlags::Error, kTitle);
+    ShowMessage(ConcatText(kNotExported, Text("\n"), failure), MessageFlags::kError, kTitle);
   }
 }
 

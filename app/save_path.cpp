@@ -11,7 +11,7 @@ Text ChooseSavePath(const Text& filter, const Text& extension, const Text& initi
   // The filter and the initial folder are set anew before every showing; the
   // dialog itself offers the last confirmed path.
   Text path;
-  if (!ShowFileDialog(Control::SaveDialog, filter, initialDirectory, path)) return Text();
+  if (!ShowFileDialog(Control::kSaveDialog, filter, initialDirectory, path)) return Text();
   if (CompareText(path, Text()) == 0) return Text();
   const Text bare = RightText(extension, TextLength(extension) - 1);
   if (CompareText(RightText(path, TextLength(bare)), bare) == 0) return path;

@@ -25,7 +25,7 @@ namespace {
 Text Shown(const std::string& utf8) { return TextFromUtf8(TerminalText(utf8)).value_or(Text()); }
 
 void ShowFailure(const char* what, const std::string& reason) {
-  ShowMessage(ConcatText(Gbk(what), Text("\n"), Shown(reason)), MessageFlags::Error, Gbk("提示"));
+  ShowMessage(ConcatText(Gbk(what), Text("\n"), Shown(reason)), MessageFlags::kError, Gbk("提示"));
 }
 
 // The folder, made when missing; fails with the system's reason.
@@ -38,7 +38,7 @@ Status MakeFolder(const std::filesystem::path& folder) {
 
 Status WriteSettingsTemplate(const std::string& path) {
   if (Status made = MakeFolder(Utf8Path(path).parent_path()); !made) return made;
-  return ReplaceFileWith(path, SettingsTemplate(UserReadsChinese(), WindowStorePath()));
+  return ReplaceFileWith(path, SettingsTemplate(UserReadsChinese(), StoreNamedNow()));
 }
 
 Text HostPath(const std::string& utf8) { return TextFromUtf8(utf8).value_or(Text()); }
@@ -72,7 +72,7 @@ void OpenSettingsFile() {
     }
   }
   if (!OpenInTextEditor(HostPath(path))) return ShowFailure("无法打开设置文件：", path);
-  WriteText(Control::StatusLine, kNextRun);
+  WriteText(Control::kStatusLine, kNextRun);
 }
 
 void OpenDataFolder() {
@@ -80,7 +80,7 @@ void OpenDataFolder() {
   if (const std::string settings = ServiceSettingsPath(); !settings.empty()) {
     folders.push_back(Utf8Path(settings).parent_path());
   }
-  if (const auto store = StoreFolder(WindowStorePath());
+  if (const auto store = StoreFolder(StoreNamedNow());
       store && (folders.empty() || *store != folders.front())) {
     folders.push_back(*store);
   }
@@ -94,13 +94,13 @@ void OpenDataFolder() {
 }
 
 void ShowAbout() {
-  const std::string store = WindowStorePath();
+  const std::string store = StoreNamedNow();
   const std::string reports = ReportsFolder(store);
   const Text none = Gbk("（无）");
   const auto place = [&none](const std::string& utf8) { return utf8.empty() ? none : Shown(utf8); };
   const Text text =
-      ConcatText(ReadText(Control::MainWindow), Text(" " RUZIDUZ_VERSION "\n\n"), Gbk("设置文件："),
-                 place(ServiceSettingsPath()), Text("\n"), Gbk("数据库："),
+      ConcatText(ReadText(Control::kMainWindow), Text(" " RUZIDUZ_VERSION "\n\n"),
+                 Gbk("设置文件："), place(ServiceSettingsPath()), Text("\n"), Gbk("数据库："),
                  place(ShownStoreName(store)), Text("\n"), Gbk("报告文件夹："), place(reports));
-  ShowMessage(text, MessageFlags::Information, Gbk("关于"));
+  ShowMessage(text, MessageFlags::kInformation, Gbk("关于"));
 }

@@ -35,13 +35,13 @@ Text ShownReason(const std::string& reason) {
 }
 
 void ShowFailure(const char* what, const std::string& reason) {
-  ShowMessage(ConcatText(Gbk(what), Text("\n"), ShownReason(reason)), MessageFlags::Error,
+  ShowMessage(ConcatText(Gbk(what), Text("\n"), ShownReason(reason)), MessageFlags::kError,
               TitleText());
 }
 
 void ShowNoRunYet() {
   static const Text kNoRun = Gbk("还没有提取记录：提取一次后再来。");
-  ShowMessage(kNoRun, MessageFlags::Information, TitleText());
+  ShowMessage(kNoRun, MessageFlags::kInformation, TitleText());
 }
 
 // The store, read-only; none when there is none to read: the store is off,
@@ -62,7 +62,7 @@ Result<std::unique_ptr<HarvestStore>> OpenStoreToRead(const std::string& name) {
 std::vector<Text> BoxDomains() {
   std::vector<Text> domains;
   std::unordered_set<Text> seen;
-  for (Text& line : SplitText(ReadText(Control::DomainBox), "\r\n")) {
+  for (Text& line : SplitText(ReadText(Control::kDomainBox), "\r\n")) {
     if (!line.empty() && seen.insert(line).second) domains.push_back(std::move(line));
   }
   return domains;
@@ -137,7 +137,7 @@ Result<std::optional<std::string>> WriteWindowReport(const std::string& storeNam
   ReportLimits limits;
   // Double quotes hold a path with blanks together in both shells.
   limits.keywordCommand = "ruziduz-cli show " + std::to_string((*choice)->run.id) + " --db \"" +
-                          (*store)->path() + "\" --tsv";
+                          (*store)->shownName() + "\" --tsv";
   const Result<std::string> page = WriteFilesBesidePage(*input, path, limits);
   if (!page) return page.failure();
   if (Status written = ReplaceFileWith(path, *page); !written) return written.failure();
@@ -147,12 +147,12 @@ Result<std::optional<std::string>> WriteWindowReport(const std::string& storeNam
 void ShowRunReport() {
   static const Text kCannotOpen = Gbk("无法打开报告：");
   const Result<std::optional<std::string>> report =
-      WriteWindowReport(WindowStorePath(), BoxDomains());
+      WriteWindowReport(StoreNamedNow(), BoxDomains());
   if (!report) return ShowFailure("报告未能生成：", report.reason());
   if (!*report) return ShowNoRunYet();
   const Text path = HostPath(**report);
   if (!OpenPath(path)) {
-    ShowMessage(ConcatText(kCannotOpen, Text("\n"), path), MessageFlags::Error, TitleText());
+    ShowMessage(ConcatText(kCannotOpen, Text("\n"), path), MessageFlags::kError, TitleText());
   }
 }
 
@@ -160,7 +160,7 @@ void ExportRunWorkbook() {
   static const Text kFilter = Gbk("Excel 工作簿(*.xlsx)|*.xlsx");
   static const Text kExported = Gbk("成功导出！");
   static const Text kExportTitle = Gbk("提示：");
-  Result<std::unique_ptr<HarvestStore>> store = OpenStoreToRead(WindowStorePath());
+  Result<std::unique_ptr<HarvestStore>> store = OpenStoreToRead(StoreNamedNow());
   if (!store) return ShowFailure("无法读取提取记录：", store.reason());
   if (!*store) return ShowNoRunYet();
   const Result<std::optional<std::int64_t>> newest = NewestWalkedRun(**store, std::nullopt);
@@ -180,5 +180,5 @@ void ExportRunWorkbook() {
     written = WriteStoredRunWorkbook(**store, **newest, (*run)->unique, file.temporaryPath());
   if (written) written = file.Commit();
   if (!written) return ShowFailure("导出失败！", written.reason());
-  ShowMessage(kExported, MessageFlags::Ok, kExportTitle);
+  ShowMessage(kExported, MessageFlags::kOk, kExportTitle);
 }

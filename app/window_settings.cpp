@@ -66,8 +66,8 @@ bool ProxyListUnusable() { return gProxyListUnusable; }
 
 void ShowSettingsTrouble() {
   if (gSettingsTrouble.empty()) return;
-  WriteText(Control::StatusLine, gSettingsTrouble);
-  ShowMessage(gSettingsTroubleDetail, MessageFlags::Error, Gbk("设置有误"));
+  WriteText(Control::kStatusLine, gSettingsTrouble);
+  ShowMessage(gSettingsTroubleDetail, MessageFlags::kError, Gbk("设置有误"));
 }
 
 const ServiceHosts& WindowHosts() { return gWindowHosts; }
@@ -76,4 +76,9 @@ const std::optional<FetchSettings>& WindowFetchSettings() { return gWindowFetchS
 
 std::string WindowStorePath() {
   return gSettingsRead ? gWindowStorePath : StoreToOpen({}, ServiceSettings{});
+}
+
+std::string StoreNamedNow() {
+  const Result<ServiceSettings> settings = ReadServiceSettings(ServiceSettingsPath());
+  return StoreToOpen({}, settings ? *settings : ServiceSettings{});
 }

@@ -49,4 +49,10 @@ const std::optional<FetchSettings>& WindowFetchSettings();
 // the default store as the environment names it now. Empty: no store.
 std::string WindowStorePath();
 
+// The store the settings file names as it is now, for the window's menu: an
+// edit counts at once, not from the next run. The default store when the
+// file is bad (said at start or at the next run); empty when it turns the
+// store off.
+std::string StoreNamedNow();
+
 #endif  // RUZIDUZ_APP_WINDOW_SETTINGS_H_

@@ -11,7 +11,7 @@ namespace {
 
 std::unique_ptr<HarvestStore> gStore;
 // The store's name as the settings give it, which may hold a password that
-// gStore->path() leaves out.
+// gStore->shownName() leaves out.
 std::string gStoreName;
 // The store that failed: not tried again while the settings name it.
 std::optional<std::string> gGivenUp;
@@ -37,7 +37,7 @@ void BeginWindowRun(const std::string& path, const std::vector<Text>& domains,
     if (!opened) return GiveUp(path, opened.reason());
     gStore = std::move(*opened);
     if (const std::string warning = gStore->db().ConnectionWarning(); !warning.empty()) {
-      std::fprintf(stderr, "ruziduz: harvest store %s: %s\n", gStore->path().c_str(),
+      std::fprintf(stderr, "ruziduz: harvest store %s: %s\n", gStore->shownName().c_str(),
                    warning.c_str());
     }
     gStoreName = path;
@@ -46,7 +46,7 @@ void BeginWindowRun(const std::string& path, const std::vector<Text>& domains,
     });
   }
   Result<std::int64_t> run = gStore->BeginRun(RunIdentity{kProgramWindow, hosts, domains, ""});
-  if (!run) return GiveUp(path, gStore->path() + ": " + run.reason());
+  if (!run) return GiveUp(path, gStore->shownName() + ": " + run.reason());
   gRun = *run;
 }
 
@@ -54,7 +54,7 @@ void RecordWindowPage(std::size_t position, const PageResult& page) {
   if (!gRun) return;
   // The window learns no HTTP status (WebAccess gives the body alone): 0.
   if (Status recorded = gStore->RecordPage(*gRun, position, page, 0); !recorded) {
-    GiveUp(gStoreName, gStore->path() + ": " + recorded.reason());
+    GiveUp(gStoreName, gStore->shownName() + ": " + recorded.reason());
   }
 }
 
@@ -63,7 +63,7 @@ void EndWindowRun(bool finished) {
   // The window ends a run only once its whole list went through.
   if (Status ended = gStore->EndRun(*gRun, finished ? RunEnd::kFinished : RunEnd::kWalked);
       !ended) {
-    GiveUp(gStoreName, gStore->path() + ": " + ended.reason());
+    GiveUp(gStoreName, gStore->shownName() + ": " + ended.reason());
   }
   gRun.reset();
 }

@@ -17,8 +17,8 @@
 #include "app/extraction_run.h"
 #include "app/globals.h"
 #include "host/host.h"
-#include "tools/sample-service/service_process.h"
 #include "tools/sample-service/sample_pages.h"
+#include "tools/sample-service/service_process.h"
 
 namespace {
 
@@ -48,8 +48,8 @@ void BM_WholeRun(benchmark::State& state) {
   size_t keywords = 0;
   double seconds = 0;
   for (auto _ : state) {
-    WriteText(Control::DomainBox, lines);
-    WriteText(Control::KeywordBox, "");
+    WriteText(Control::kDomainBox, lines);
+    WriteText(Control::kKeywordBox, "");
     // The run ends by showing its completion message; the time is taken when
     // the message appears, then the box is answered.
     QElapsedTimer clock;
@@ -64,7 +64,7 @@ void BM_WholeRun(benchmark::State& state) {
     clock.start();
     RunExtraction();
     state.SetIterationTime(seconds);
-    keywords = SplitText(ReadText(Control::KeywordBox), "\r\n").size();
+    keywords = SplitText(ReadText(Control::kKeywordBox), "\r\n").size();
   }
   const double floor = double(keywords) * kPauseSeconds;
   state.counters["keywords"] = double(keywords);

@@ -123,13 +123,13 @@ void BM_AppendKeyword(benchmark::State& state) {
   const bool withEvents = state.range(1) != 0;
   Text lines;
   for (int64_t i = 0; i < state.range(0); ++i) lines += "keyword " + std::to_string(i) + "\r\n";
-  WriteText(Control::KeywordBox, lines);
+  WriteText(Control::kKeywordBox, lines);
   ProcessEvents();
   for (auto _ : state) {
-    AppendText(Control::KeywordBox, "\xB9\xD8\xBC\xFC\xB4\xCA\r\n");
+    AppendText(Control::kKeywordBox, "\xB9\xD8\xBC\xFC\xB4\xCA\r\n");
     if (withEvents) ProcessEvents();
   }
-  WriteText(Control::KeywordBox, Text());
+  WriteText(Control::kKeywordBox, Text());
 }
 BENCHMARK(BM_AppendKeyword)
     ->ArgNames({"lines", "events"})
@@ -146,19 +146,19 @@ double ResidentMegabytes() {
 
 // 100,000 keywords appended one by one, as a long run shows them.
 void BM_ResidentWith100000Keywords(benchmark::State& state) {
-  WriteText(Control::KeywordBox, Text());
+  WriteText(Control::kKeywordBox, Text());
   ProcessEvents();
   const double before = ResidentMegabytes();
   for (auto _ : state) {
     for (int i = 0; i < 100000; ++i) {
-      AppendText(Control::KeywordBox, "\xB9\xD8\xBC\xFC\xB4\xCA " + std::to_string(i) + "\r\n");
+      AppendText(Control::kKeywordBox, "\xB9\xD8\xBC\xFC\xB4\xCA " + std::to_string(i) + "\r\n");
       if (i % 1000 == 0) ProcessEvents();
     }
     ProcessEvents();
   }
   state.counters["rss_before_MB"] = before;
   state.counters["rss_MB"] = ResidentMegabytes();
-  WriteText(Control::KeywordBox, Text());
+  WriteText(Control::kKeywordBox, Text());
 }
 BENCHMARK(BM_ResidentWith100000Keywords)->Iterations(1)->Unit(benchmark::kMillisecond);
 

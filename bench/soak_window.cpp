@@ -57,8 +57,8 @@ int CountLines(const Text& text) {
 // makes it; the completion message is answered with OK. Gives the run's
 // time in seconds.
 double RunOnce(const Text& domains) {
-  WriteText(Control::DomainBox, domains);
-  WriteText(Control::KeywordBox, "");
+  WriteText(Control::kDomainBox, domains);
+  WriteText(Control::kKeywordBox, "");
   QTimer answer;
   QObject::connect(&answer, &QTimer::timeout, [] {
     if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->accept();
@@ -94,10 +94,10 @@ int main() {
 
   const long before = ResidentBytes();
   const double firstSeconds = RunOnce(domains);
-  const int firstKeywords = CountLines(ReadText(Control::KeywordBox));
+  const int firstKeywords = CountLines(ReadText(Control::kKeywordBox));
   const long afterFirst = ResidentBytes();
   const double secondSeconds = RunOnce(domains);
-  const int secondKeywords = CountLines(ReadText(Control::KeywordBox));
+  const int secondKeywords = CountLines(ReadText(Control::kKeywordBox));
   const long afterSecond = ResidentBytes();
 
   const long growth = afterSecond - afterFirst;

@@ -32,7 +32,8 @@ void WarnOfPasswordInArguments(const std::optional<std::string>& storeName) {
 void WarnOfUnverifiedStore(HarvestStore& store) {
   const std::string warning = store.db().ConnectionWarning();
   if (warning.empty()) return;
-  WriteMessage(std::string(kProgram) + ": warning: store " + store.path() + ": " + warning + "\n");
+  WriteMessage(std::string(kProgram) + ": warning: store " + store.shownName() + ": " + warning +
+               "\n");
 }
 
 int RefuseUsage(const std::string& reason) {

@@ -219,7 +219,7 @@ class RunOutput {
     switch (message) {
       case RunMessage::kStoreFailure:
         WriteMessage(FailureLines(
-            Within("store " + store_.recorder->path() + ": ", stored_.failure()), verbose_));
+            Within("store " + store_.recorder->shownName() + ": ", stored_.failure()), verbose_));
         break;
       case RunMessage::kSetupHint:
         WriteMessage(SetupHint(*setupFault_, policy_.UsesProxies()));
@@ -304,7 +304,7 @@ void TellJoinedEnd(RunRecorder& recorder, std::int64_t failedPages, bool starter
   if (starterGone) {
     WriteMessage("ruziduz-cli: the program that started shared run " + run +
                  " is gone; write the run's output with: " + kProgram + " show " + run + " --db " +
-                 CommandWord(recorder.path()) + " -o FILE\n");
+                 CommandWord(recorder.shownName()) + " -o FILE\n");
   }
 }
 
@@ -352,11 +352,11 @@ int JoinHarvest(const CliOptions& options, const ServiceHosts& hosts, const Fetc
   const std::string run = std::to_string(recorder.run());
   Result<bool> done = EndIfDone(recorder);
   if (!done) {
-    return Refuse(Within("store " + recorder.path() + ": ", done.failure()), options.verbose);
+    return Refuse(Within("store " + recorder.shownName() + ": ", done.failure()), options.verbose);
   }
   if (*done) {
     WriteMessage("ruziduz-cli: shared run " + run + " is already done; its output: " + kProgram +
-                 " show " + run + " --db " + CommandWord(recorder.path()) + "\n");
+                 " show " + run + " --db " + CommandWord(recorder.shownName()) + "\n");
     return kExitAllRead;
   }
   RunEngine engine(fetch, hosts, options.jobs, options.timeoutSeconds);
@@ -388,8 +388,9 @@ int JoinHarvest(const CliOptions& options, const ServiceHosts& hosts, const Fetc
   Result<std::int64_t> failedPages = FailedPages(recorder.store(), recorder.run());
   if (!failed && !failedPages) failed = failedPages.failure();
   if (failed || !complete) {
-    return Refuse(Within("store " + recorder.path() + ": ", failed ? *failed : Fail("stopped")),
-                  options.verbose);
+    return Refuse(
+        Within("store " + recorder.shownName() + ": ", failed ? *failed : Fail("stopped")),
+        options.verbose);
   }
   // The starter's lease may have run out after the last look at it.
   bool starterGone = shared.starterGone();

@@ -41,7 +41,7 @@ Result<std::string> Gap(HarvestStore& store, const CliOptions& options) {
     Result<std::optional<DomainHarvest>> harvest = NewestHarvest(store, *domain);
     if (!harvest) return harvest.failure();
     if (!*harvest) {
-      return Fail(DomainForMessage(*domain) + ": never harvested whole in " + store.path());
+      return Fail(DomainForMessage(*domain) + ": never harvested whole in " + store.shownName());
     }
     harvests.push_back(std::move(**harvest));
   }

@@ -27,6 +27,25 @@ Result<ServiceSettings> SettingsFor(const CliOptions& options) {
   return settings;
 }
 
+// What a harvest or a join takes from the settings file and the command
+// line before it starts.
+struct RunSettings {
+  ServiceSettings service;
+  FetchSettings fetch;
+  std::string storePath;  // empty: no store
+};
+
+// Fails with the reason to refuse the run with.
+Result<RunSettings> RunSettingsFor(const CliOptions& options) {
+  WarnOfPasswordInArguments(options.db);
+  Result<ServiceSettings> settings = SettingsFor(options);
+  if (!settings) return settings.failure();
+  Result<FetchSettings> fetch = LoadFetchSettings(*settings);
+  if (!fetch) return fetch.failure();
+  std::string storePath = StoreToOpen({.off = options.noDb, .named = options.db}, *settings);
+  return RunSettings{std::move(*settings), std::move(*fetch), std::move(storePath)};
+}
+
 // The command line that resumes this run: the same arguments with --resume.
 std::string ResumeCommand(const std::vector<std::string>& args) {
   std::string command = std::string(kProgram) + " --resume";
@@ -76,12 +95,9 @@ int RunHarvestCommand(const std::vector<std::string>& args) {
         WriteStandardOutput(std::string(kProgram) + " " + RUZIDUZ_VERSION + "\n"));
   }
 
-  WarnOfPasswordInArguments(options.db);
-  const Result<ServiceSettings> settings = SettingsFor(options);
-  if (!settings) return Refuse(settings.reason());
-  const Result<FetchSettings> fetch = LoadFetchSettings(*settings);
-  if (!fetch) return Refuse(fetch.reason());
-  const std::string storePath = StoreToOpen({.off = options.noDb, .named = options.db}, *settings);
+  const Result<RunSettings> setup = RunSettingsFor(options);
+  if (!setup) return Refuse(setup.reason());
+  const std::string& storePath = setup->storePath;
   if (options.resume && storePath.empty()) {
     return Refuse("--resume needs the store, which the settings turn off (name one with --db)");
   }
@@ -95,13 +111,15 @@ int RunHarvestCommand(const std::vector<std::string>& args) {
   if (list->readAsGbk) {
     WriteMessage(std::string(kProgram) + ": " + listName + " is not UTF-8; read as GBK\n");
   }
-  const std::vector<Text>& domains = list->domains;
   *bytes = std::string();  // the list is all that is needed from here on
+  // The run's identity holds the one copy of the list: a long list is the
+  // biggest thing the harvest keeps.
+  const RunIdentity identity{kProgramCli, setup->service.hosts, std::move(list->domains),
+                             OutputOptionsText(options.format, options.unique), options.unique};
+  const std::vector<Text>& domains = identity.domains;
 
   std::unique_ptr<RunRecorder> recorder;
   if (!storePath.empty()) {
-    const RunIdentity identity{kProgramCli, settings->hosts, domains,
-                               OutputOptionsText(options.format, options.unique), options.unique};
     if (options.share && !IsPostgresName(storePath)) {
       return Refuse("--share needs a PostgreSQL store (--db postgresql://USER@HOST/DBNAME)");
     }
@@ -113,17 +131,17 @@ int RunHarvestCommand(const std::vector<std::string>& args) {
     if (options.share) {
       const Status offered = OfferDomains(recorder->store(), recorder->run(), domains.size());
       if (!offered) {
-        return Refuse(Within("store " + recorder->path() + ": ", offered.failure()),
+        return Refuse(Within("store " + recorder->shownName() + ": ", offered.failure()),
                       options.verbose);
       }
       WriteMessage(std::string(kProgram) + ": shared run " + std::to_string(recorder->run()) +
                    "; join with: " + kProgram + " join " + std::to_string(recorder->run()) +
-                   " --db " + CommandWord(recorder->path()) + "\n");
+                   " --db " + CommandWord(recorder->shownName()) + "\n");
     }
   } else if (options.share) {
     return Refuse("--share needs the store, which the settings turn off (name one with --db)");
   }
-  return RunHarvest(options, settings->hosts, *fetch, domains,
+  return RunHarvest(options, setup->service.hosts, setup->fetch, domains,
                     {recorder.get(), ResumeCommand(args), options.share});
 }
 
@@ -143,12 +161,9 @@ int RunJoinCommand(const std::vector<std::string>& args) {
   }
   const std::optional<std::int64_t> run = ParseRunId(options.input);
   if (!run) return Refuse("join takes one RUN (the run id that harvest --share names)");
-  WarnOfPasswordInArguments(options.db);
-  const Result<ServiceSettings> settings = SettingsFor(options);
-  if (!settings) return Refuse(settings.reason());
-  const Result<FetchSettings> fetch = LoadFetchSettings(*settings);
-  if (!fetch) return Refuse(fetch.reason());
-  const std::string storePath = StoreToOpen({.off = options.noDb, .named = options.db}, *settings);
+  const Result<RunSettings> setup = RunSettingsFor(options);
+  if (!setup) return Refuse(setup.reason());
+  const std::string& storePath = setup->storePath;
   if (!IsPostgresName(storePath)) {
     return Refuse("join needs the PostgreSQL store of the shared run (--db postgresql://...)");
   }
@@ -163,10 +178,10 @@ int RunJoinCommand(const std::vector<std::string>& args) {
   for (const std::string* reason :
        {shared ? nullptr : &shared.reason(), found ? nullptr : &found.reason(),
         domains ? nullptr : &domains.reason()}) {
-    if (reason) return Refuse("store " + recorder.path() + ": " + *reason);
+    if (reason) return Refuse("store " + recorder.shownName() + ": " + *reason);
   }
   if (!*found || !*shared) {
-    return Refuse("no shared run " + std::to_string(*run) + " in " + recorder.path());
+    return Refuse("no shared run " + std::to_string(*run) + " in " + recorder.shownName());
   }
-  return JoinHarvest(options, (*found)->hosts, *fetch, *domains, recorder);
+  return JoinHarvest(options, (*found)->hosts, setup->fetch, *domains, recorder);
 }

@@ -131,14 +131,14 @@ Result<RunSummary> ChosenRun(HarvestStore& store, std::optional<std::int64_t> na
     Result<std::optional<std::int64_t>> newest = NewestWalkedRun(store, std::nullopt);
     if (!newest) return newest.failure();
     if (!*newest) {
-      return Fail("no run that ran to its end in " + store.path() + " (name one with " + option +
-                  ")");
+      return Fail("no run that ran to its end in " + store.shownName() + " (name one with " +
+                  option + ")");
     }
     named = *newest;
   }
   Result<std::optional<RunSummary>> run = FindRun(store, *named);
   if (!run) return run.failure();
-  if (!*run) return Fail("no run " + std::to_string(*named) + " in " + store.path());
+  if (!*run) return Fail("no run " + std::to_string(*named) + " in " + store.shownName());
   return std::move(**run);
 }
 

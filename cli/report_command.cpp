@@ -34,7 +34,7 @@ Result<std::string> Report(HarvestStore& store, const CliOptions& options) {
   if (!input) return input.failure();
   ReportLimits limits;
   limits.keywordCommand = std::string(kProgram) + " show " + std::to_string(run->id) + " --db " +
-                          CommandWord(store.path()) + " --tsv";
+                          CommandWord(store.shownName()) + " --tsv";
   return WriteFilesBesidePage(*input, *options.output, limits);
 }
 

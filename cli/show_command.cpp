@@ -15,7 +15,7 @@ Result<std::string> ShownRun(HarvestStore& store, const CliOptions& options) {
   if (!id) return Fail("\"" + options.arguments.front() + "\" is not a run id");
   Result<std::optional<RunSummary>> run = FindRun(store, *id);
   if (!run) return run.failure();
-  if (!*run) return Fail("no run " + std::to_string(*id) + " in " + store.path());
+  if (!*run) return Fail("no run " + std::to_string(*id) + " in " + store.shownName());
   const bool unique = (*run)->unique;
   if (options.format == OutputFormat::kXlsx) {
     if (Status written = WriteStoredRunWorkbook(store, *id, unique, options.workbookPath);

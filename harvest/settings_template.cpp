@@ -84,7 +84,7 @@ std::string SettingsTemplate(bool chinese, const std::string& storePath) {
     if (name.section != section) {
       section = name.section;
       line("");
-      line("[" + std::string(section) + "]");
+      line(std::string("[").append(section).append("]"));
     }
     if (const SettingHelp* help = HelpOf(name)) {
       line(std::string("# ") + (chinese ? help->chinese : help->english));

@@ -8,7 +8,7 @@ namespace {
 
 bool IsEditBox(Control control) {
   for (const ControlForm& form : kMainFormControls) {
-    if (form.control == control) return form.kind == ControlKind::EditBox;
+    if (form.control == control) return form.kind == ControlKind::kEditBox;
   }
   return false;
 }

@@ -20,25 +20,25 @@
 // The main window and the controls of its form, named by their role; each
 // widget's object name is its form name, given after it.
 enum class Control {
-  MainWindow,
-  HomePageButton,  // 按钮5
-  ForumButton,     // 按钮4
-  ContactButton,   // 按钮3
-  SaveDialog,      // 通用对话框1
-  ExportButton,    // 按钮2
-  StatusLine,      // 标签3
-  KeywordLabel,    // 标签2
-  DomainLabel,     // 标签1
-  KeywordBox,      // 编辑框2
-  ExtractButton,   // 按钮1
-  DomainBox,       // 编辑框1
+  kMainWindow,
+  kHomePageButton,  // 按钮5
+  kForumButton,     // 按钮4
+  kContactButton,   // 按钮3
+  kSaveDialog,      // 通用对话框1
+  kExportButton,    // 按钮2
+  kStatusLine,      // 标签3
+  kKeywordLabel,    // 标签2
+  kDomainLabel,     // 标签1
+  kKeywordBox,      // 编辑框2
+  kExtractButton,   // 按钮1
+  kDomainBox,       // 编辑框1
 };
 
-enum class HostEvent { Created, Destroying, Clicked };
+enum class HostEvent { kCreated, kDestroying, kClicked };
 
 // The sample domain 编辑框1 holds when the window opens: it shows the user the
 // expected form of a line of the domain list.
-inline constexpr char SampleDomain[] = "www.example.com";
+inline constexpr char kSampleDomain[] = "www.example.com";
 
 using EventHandler = void (*)();
 
@@ -50,7 +50,7 @@ struct EventBinding {
 };
 
 // Message box flags: the icon a message box shows.
-enum class MessageFlags : int { Ok = 0, Error = 16, Information = 64 };
+enum class MessageFlags : int { kOk = 0, kError = 16, kInformation = 64 };
 
 // Prepares the host and fixes RunDirectory. When the host cannot start (no
 // display, no platform plugin) it says so on stderr and ends the process

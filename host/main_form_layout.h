@@ -24,7 +24,7 @@ inline constexpr int kFormDpi = 96;
 inline constexpr int kOuterWidth = 528;
 inline constexpr int kOuterHeight = 540;
 
-enum class ControlKind { Button, Label, EditBox };
+enum class ControlKind { kButton, kLabel, kEditBox };
 
 // Pixels from the top-left corner of the window's client area.
 struct ControlPlace {
@@ -74,45 +74,46 @@ inline constexpr Rgb kStatusLineColour{255, 0, 0};
 // In the form's own order, which is also the stacking order. The file
 // dialog 通用对话框1 is no control of the window: it exists while shown.
 inline constexpr ControlForm kMainFormControls[] = {
-    {Control::HomePageButton, "按钮5", ControlKind::Button, {200, 360, 80, 40}, "访问官网"},
-    {Control::ForumButton, "按钮4", ControlKind::Button, {200, 312, 80, 40}, "访问za论坛"},
-    {Control::ContactButton, "按钮3", ControlKind::Button, {200, 264, 80, 40}, "联系作者"},
-    {Control::ExportButton,
+    {Control::kHomePageButton, "按钮5", ControlKind::kButton, {200, 360, 80, 40}, "访问官网"},
+    {Control::kForumButton, "按钮4", ControlKind::kButton, {200, 312, 80, 40}, "访问za论坛"},
+    {Control::kContactButton, "按钮3", ControlKind::kButton, {200, 264, 80, 40}, "联系作者"},
+    {Control::kExportButton,
      "按钮2",
-     ControlKind::Button,
+     ControlKind::kButton,
      {200, 152, 72, 36},
      "导出",
      {.smallFont = true}},
-    {Control::StatusLine,
+    {Control::kStatusLine,
      "标签3",
-     ControlKind::Label,
+     ControlKind::kLabel,
      {32, 468, 496, 24},
      "",
      {.smallFont = true, .textColour = kStatusLineColour}},
-    {Control::KeywordLabel, "标签2", ControlKind::Label, {336, 0, 104, 24}, "关键词列表:"},
-    {Control::DomainLabel, "标签1", ControlKind::Label, {16, 0, 144, 24}, "域名列表[一行一条]："},
-    {Control::KeywordBox, "编辑框2", ControlKind::EditBox, {288, 24, 232, 430}, ""},
-    {Control::ExtractButton,
+    {Control::kKeywordLabel, "标签2", ControlKind::kLabel, {336, 0, 104, 24}, "关键词列表:"},
+    {Control::kDomainLabel, "标签1", ControlKind::kLabel, {16, 0, 144, 24}, "域名列表[一行一条]："},
+    {Control::kKeywordBox, "编辑框2", ControlKind::kEditBox, {288, 24, 232, 430}, ""},
+    {Control::kExtractButton,
      "按钮1",
-     ControlKind::Button,
+     ControlKind::kButton,
      {192, 56, 96, 48},
      "全自动提取 =>",
      {.defaultButton = true}},
-    {Control::DomainBox,
+    {Control::kDomainBox,
      "编辑框1",
-     ControlKind::EditBox,
+     ControlKind::kEditBox,
      {8, 24, 184, 430},
-     SampleDomain,
+     kSampleDomain,
      {.wraps = true}},
 };
 
 // One slot per member of Control; 编辑框1 is the last member.
-inline constexpr std::size_t kControlCount = static_cast<std::size_t>(Control::DomainBox) + 1;
+inline constexpr std::size_t kControlCount = static_cast<std::size_t>(Control::kDomainBox) + 1;
 
 // Tab order: down the left box, the buttons top to bottom, then the right box.
 // The first control has the focus when the window opens.
-inline constexpr Control kTabOrder[] = {
-    Control::DomainBox,   Control::ExtractButton,  Control::ExportButton, Control::ContactButton,
-    Control::ForumButton, Control::HomePageButton, Control::KeywordBox};
+inline constexpr Control kTabOrder[] = {Control::kDomainBox,    Control::kExtractButton,
+                                        Control::kExportButton, Control::kContactButton,
+                                        Control::kForumButton,  Control::kHomePageButton,
+                                        Control::kKeywordBox};
 
 #endif  // RUZIDUZ_HOST_MAIN_FORM_LAYOUT_H_

@@ -8,17 +8,17 @@ Result<std::unique_ptr<RunRecorder>> RunRecorder::Start(const std::string& path,
   if (!store) return Within("store ", store.failure());
   if (!resume) {
     Result<std::int64_t> run = (*store)->BeginRun(identity);
-    if (!run) return Within("store " + (*store)->path() + ": ", run.failure());
+    if (!run) return Within("store " + (*store)->shownName() + ": ", run.failure());
     return std::unique_ptr<RunRecorder>(new RunRecorder(std::move(*store), *run));
   }
   Result<std::optional<std::int64_t>> run = (*store)->FindUnfinishedRun(identity);
-  if (!run) return Within("store " + (*store)->path() + ": ", run.failure());
+  if (!run) return Within("store " + (*store)->shownName() + ": ", run.failure());
   if (!*run) {
     return Fail("--resume: no unfinished run of this list with these hosts and output options in " +
-                (*store)->path());
+                (*store)->shownName());
   }
   Result<std::map<std::pair<std::size_t, int>, PageResult>> pages = (*store)->ReadPages(**run);
-  if (!pages) return Within("store " + (*store)->path() + ": ", pages.failure());
+  if (!pages) return Within("store " + (*store)->shownName() + ": ", pages.failure());
   std::unique_ptr<RunRecorder> recorder(new RunRecorder(std::move(*store), **run));
   recorder->stored_ = std::move(*pages);
   return recorder;

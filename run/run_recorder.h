@@ -46,7 +46,7 @@ class RunRecorder {
 
   std::int64_t run() const { return run_; }
   HarvestStore& store() { return *store_; }
-  const std::string& path() const { return store_->path(); }
+  const std::string& shownName() const { return store_->shownName(); }
 
  private:
   RunRecorder(std::unique_ptr<HarvestStore> store, std::int64_t run)

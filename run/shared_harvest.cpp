@@ -31,7 +31,7 @@ SharedHarvest::SharedHarvest(RunRecorder& recorder, const std::vector<Text>& dom
       holder_(NewHolderName()),
       renewed_(std::chrono::steady_clock::now()) {}
 
-bool SharedHarvest::Failed(Failure failure) {
+bool SharedHarvest::KeepFirstFailure(Failure failure) {
   if (!failure_) failure_ = std::move(failure);
   return false;
 }
@@ -42,15 +42,15 @@ bool SharedHarvest::KeepLeases() {
   if (now - renewed_ < kRenewEvery) return true;
   renewed_ = now;
   if (Status renewed = RenewClaims(recorder_.store(), recorder_.run(), holder_); !renewed) {
-    return Failed(renewed.failure());
+    return KeepFirstFailure(renewed.failure());
   }
   if (starter_) {
     if (Status renewed = RenewStarterLease(recorder_.store(), recorder_.run()); !renewed) {
-      return Failed(renewed.failure());
+      return KeepFirstFailure(renewed.failure());
     }
   } else if (!starterGone_) {
     Result<bool> gone = StarterGone(recorder_.store(), recorder_.run());
-    if (!gone) return Failed(gone.failure());
+    if (!gone) return KeepFirstFailure(gone.failure());
     starterGone_ = *gone;
   }
   return true;
@@ -64,14 +64,14 @@ bool SharedHarvest::Run(const std::function<bool()>& carryOn, int tickMs) {
     if (!carryOn() || failure_) return false;
     Result<std::vector<std::size_t>> claimed =
         ClaimDomains(recorder_.store(), recorder_.run(), holder_, batch);
-    if (!claimed) return Failed(claimed.failure());
+    if (!claimed) return KeepFirstFailure(claimed.failure());
     if (!claimed->empty()) {
       if (!Harvest(*claimed, carryOn, tickMs)) return false;
       continue;
     }
     // Whoever sees the run done first ends it: the starter may be gone.
     Result<bool> done = EndIfDone(recorder_);
-    if (!done) return Failed(done.failure());
+    if (!done) return KeepFirstFailure(done.failure());
     if (*done) return true;
     // Others hold what is left: wait for them to finish it, or for a lease
     // to run out.
@@ -99,12 +99,12 @@ bool SharedHarvest::Harvest(const std::vector<std::size_t>& places,
     if (failure_) return;
     // Done only once its pages are committed.
     if (Status committed = recorder_.Commit(); !committed) {
-      Failed(committed.failure());
+      KeepFirstFailure(committed.failure());
       return;
     }
     const Status marked =
         MarkDomainDone(recorder_.store(), recorder_.run(), places[domainsDone - 1], holder_);
-    if (!marked) Failed(marked.failure());
+    if (!marked) KeepFirstFailure(marked.failure());
   };
   HarvestScheduler scheduler(claimed, hosts_, jobs_, timeoutSeconds_, pool_, reader_,
                              std::move(sink));

@@ -48,7 +48,8 @@ class SharedHarvest {
   // Harvests the claimed places; false when stopped.
   bool Harvest(const std::vector<std::size_t>& places, const std::function<bool()>& carryOn,
                int tickMs);
-  bool Failed(Failure failure);
+  // Keeps failure unless one came first, and gives false.
+  bool KeepFirstFailure(Failure failure);
 
   RunRecorder& recorder_;
   const std::vector<Text>& domains_;

@@ -98,7 +98,7 @@ class HarvestStore {
   ~HarvestStore();
 
   // The store's name as given, without its password: for every message.
-  const std::string& path() const { return path_; }
+  const std::string& shownName() const { return path_; }
   StoreDb& db() { return *db_; }
   // Whether the store is a PostgreSQL database, which several machines
   // may share (an SQLite file serves one).

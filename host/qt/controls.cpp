@@ -81,7 +81,7 @@ Text ReadText(Control control) {
   if (auto* edit = qobject_cast<QPlainTextEdit*>(widget)) return FromQString(EditBoxLines(*edit));
   if (auto* button = qobject_cast<QPushButton*>(widget)) return FromQString(button->text());
   if (auto* label = qobject_cast<QLabel*>(widget)) return FromQString(label->text());
-  if (control == Control::MainWindow && widget) return FromQString(widget->windowTitle());
+  if (control == Control::kMainWindow && widget) return FromQString(widget->windowTitle());
   return Text();
 }
 
@@ -98,7 +98,7 @@ void WriteText(Control control, const Text& text) {
   } else if (auto* label = qobject_cast<QLabel*>(widget)) {
     label->setText(ToQString(text));
     label->repaint();
-  } else if (control == Control::MainWindow && widget) {
+  } else if (control == Control::kMainWindow && widget) {
     widget->setWindowTitle(ToQString(text));
   }
 }

@@ -73,7 +73,7 @@ void PlaceDialog(QFileDialog& dialog, const QString& initialDirectory) {
 
 bool ShowFileDialog(Control dialog, const Text& filter, const Text& initialDirectory,
                     Text& chosenPath) {
-  if (dialog != Control::SaveDialog) return false;
+  if (dialog != Control::kSaveDialog) return false;
   MainForm* form = LoadedMainForm();
   // The form's settings: a save dialog with the toolkit's own title, asking
   // before an existing file is replaced, adding no extension, first filter

@@ -93,7 +93,7 @@ void InitHost() {
 
 void LoadWindow(std::span<const EventBinding> bindings) {
   MainForm* form = CreateMainForm(bindings);
-  form->Raise(Control::MainWindow, HostEvent::Created);
+  form->Raise(Control::kMainWindow, HostEvent::kCreated);
   form->ShowCentred();
   if (gGuardingStartUp) {
     qInstallMessageHandler(gPreviousMessageHandler);

@@ -92,13 +92,13 @@ QLabel* NewLabel(const ControlForm& form, QWidget* parent) {
 QWidget* NewControl(const ControlForm& form, QWidget* parent) {
   QWidget* widget = nullptr;
   switch (form.kind) {
-    case ControlKind::Button:
+    case ControlKind::kButton:
       widget = NewButton(form, parent);
       break;
-    case ControlKind::Label:
+    case ControlKind::kLabel:
       widget = NewLabel(form, parent);
       break;
-    case ControlKind::EditBox:
+    case ControlKind::kEditBox:
       widget = NewEditBox(form, parent);
       break;
   }
@@ -114,7 +114,7 @@ void MainForm::CreateControls() {
   for (const ControlForm& form : kMainFormControls) {
     QWidget* widget = NewControl(form, this);
     controls_[static_cast<std::size_t>(form.control)] = widget;
-    if (form.kind != ControlKind::Label) widget->installEventFilter(this);
+    if (form.kind != ControlKind::kLabel) widget->installEventFilter(this);
     if (form.looks.smallFont) widget->setFont(small);
   }
   for (std::size_t i = 0; i + 1 < std::size(kTabOrder); ++i) {

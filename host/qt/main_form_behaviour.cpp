@@ -39,7 +39,7 @@ MainForm::MainForm(std::span<const EventBinding> bindings)
 }
 
 QWidget* MainForm::ControlWidget(Control control) const {
-  if (control == Control::MainWindow) return const_cast<MainForm*>(this);
+  if (control == Control::kMainWindow) return const_cast<MainForm*>(this);
   return controls_[static_cast<std::size_t>(control)];
 }
 
@@ -51,7 +51,7 @@ void MainForm::BindClicks() {
     auto* button = qobject_cast<QPushButton*>(ControlWidget(form.control));
     if (!button) continue;
     connect(button, &QPushButton::clicked, this,
-            [this, control = form.control] { Raise(control, HostEvent::Clicked); });
+            [this, control = form.control] { Raise(control, HostEvent::kClicked); });
   }
 }
 
@@ -68,7 +68,7 @@ Control MainForm::ControlOf(const QObject* widget) const {
   for (const ControlForm& form : kMainFormControls) {
     if (controls_[static_cast<std::size_t>(form.control)] == widget) return form.control;
   }
-  return Control::MainWindow;
+  return Control::kMainWindow;
 }
 
 void MainForm::ShowCentred() {
@@ -135,12 +135,12 @@ bool MainForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MainForm::keyPressEvent(QKeyEvent* event) {
-  if (!TakeFormKey(*event, Control::MainWindow)) QWidget::keyPressEvent(event);
+  if (!TakeFormKey(*event, Control::kMainWindow)) QWidget::keyPressEvent(event);
 }
 
 // Closing in any way (close box, system menu, Alt+F4, Esc) comes here; the
 // about-to-be-destroyed handler normally ends the process before returning.
 void MainForm::closeEvent(QCloseEvent* event) {
-  Raise(Control::MainWindow, HostEvent::Destroying);
+  Raise(Control::kMainWindow, HostEvent::kDestroying);
   event->accept();
 }

@@ -9,11 +9,11 @@ namespace {
 // ShowMessage's boxes have an OK button alone; the flags choose the icon.
 QMessageBox::Icon IconOf(MessageFlags flags) {
   switch (flags) {
-    case MessageFlags::Error:
+    case MessageFlags::kError:
       return QMessageBox::Critical;
-    case MessageFlags::Information:
+    case MessageFlags::kInformation:
       return QMessageBox::Information;
-    case MessageFlags::Ok:
+    case MessageFlags::kOk:
       break;
   }
   return QMessageBox::NoIcon;

@@ -45,7 +45,7 @@ bool IsFolder(const std::wstring& path) {
 // there; otherwise its file name alone, in the initial directory.
 bool ShowFileDialog(Control dialog, const Text& filter, const Text& initialDirectory,
                     Text& chosenPath) {
-  if (dialog != Control::SaveDialog) return false;
+  if (dialog != Control::kSaveDialog) return false;
   const std::wstring filters = DialogFilter(filter);
   const std::wstring directory = ToWide(initialDirectory);
   std::wstring offered = gLastConfirmedPath;

@@ -68,7 +68,7 @@ void InitHost() {
 
 void LoadWindow(std::span<const EventBinding> bindings) {
   if (!CreateMainForm(bindings)) FailToStart("cannot create the main window");
-  RaiseEvent(Control::MainWindow, HostEvent::Created);
+  RaiseEvent(Control::kMainWindow, HostEvent::kCreated);
   ShowMainForm();
 }
 

@@ -51,12 +51,12 @@ int ControlId(Control control) { return static_cast<int>(control); }
 DWORD ControlStyle(const ControlForm& form) {
   const DWORD common = WS_CHILD | WS_VISIBLE;
   switch (form.kind) {
-    case ControlKind::Button:
+    case ControlKind::kButton:
       return common | WS_TABSTOP | BS_CENTER | BS_VCENTER |
              (form.looks.defaultButton ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
-    case ControlKind::Label:
+    case ControlKind::kLabel:
       return common | SS_LEFT | SS_NOPREFIX | SS_CENTERIMAGE;
-    case ControlKind::EditBox: {
+    case ControlKind::kEditBox: {
       const DWORD edit = common | WS_TABSTOP | WS_VSCROLL | ES_LEFT | ES_MULTILINE | ES_WANTRETURN |
                          ES_AUTOVSCROLL;
       return form.looks.wraps ? edit : edit | WS_HSCROLL | ES_AUTOHSCROLL;
@@ -67,11 +67,11 @@ DWORD ControlStyle(const ControlForm& form) {
 
 const wchar_t* ControlClass(ControlKind kind) {
   switch (kind) {
-    case ControlKind::Button:
+    case ControlKind::kButton:
       return L"BUTTON";
-    case ControlKind::Label:
+    case ControlKind::kLabel:
       return L"STATIC";
-    case ControlKind::EditBox:
+    case ControlKind::kEditBox:
       return L"EDIT";
   }
   return L"STATIC";
@@ -104,7 +104,7 @@ void LayOutForDpi(int dpi) {
 // Creates the controls with no size; LayOutForDpi places them.
 bool CreateControls(HWND window) {
   for (const ControlForm& form : kMainFormControls) {
-    const DWORD exStyle = form.kind == ControlKind::EditBox ? WS_EX_CLIENTEDGE : 0;
+    const DWORD exStyle = form.kind == ControlKind::kEditBox ? WS_EX_CLIENTEDGE : 0;
     HWND control = CreateWindowExW(
         exStyle, ControlClass(form.kind), WideFromUtf8(form.text).c_str(), ControlStyle(form), 0, 0,
         0, 0, window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlId(form.control))),
@@ -112,7 +112,7 @@ bool CreateControls(HWND window) {
     if (!control) return false;
     gControls[static_cast<std::size_t>(form.control)] = control;
     // 0 lifts the edit control's default limit of 30,000 characters.
-    if (form.kind == ControlKind::EditBox) SendMessageW(control, EM_SETLIMITTEXT, 0, 0);
+    if (form.kind == ControlKind::kEditBox) SendMessageW(control, EM_SETLIMITTEXT, 0, 0);
   }
   return true;
 }
@@ -153,15 +153,15 @@ LRESULT CALLBACK MainFormProcedure(HWND window, UINT message, WPARAM wParam, LPA
   switch (message) {
     case WM_COMMAND: {
       const ControlForm* form = FormOf(reinterpret_cast<HWND>(lParam));
-      if (form && form->kind == ControlKind::Button && HIWORD(wParam) == BN_CLICKED) {
-        RaiseEvent(form->control, HostEvent::Clicked);
+      if (form && form->kind == ControlKind::kButton && HIWORD(wParam) == BN_CLICKED) {
+        RaiseEvent(form->control, HostEvent::kClicked);
         return 0;
       }
       break;
     }
     case WM_CTLCOLORSTATIC:
       if (const ControlForm* form = FormOf(reinterpret_cast<HWND>(lParam));
-          form && form->kind == ControlKind::Label) {
+          form && form->kind == ControlKind::kLabel) {
         return ColourLabel(*form, reinterpret_cast<HDC>(wParam));
       }
       break;
@@ -178,7 +178,7 @@ LRESULT CALLBACK MainFormProcedure(HWND window, UINT message, WPARAM wParam, LPA
     // the about-to-be-destroyed handler normally ends the process before
     // returning.
     case WM_CLOSE:
-      RaiseEvent(Control::MainWindow, HostEvent::Destroying);
+      RaiseEvent(Control::kMainWindow, HostEvent::kDestroying);
       DestroyWindow(window);
       return 0;
     case WM_DESTROY:
@@ -247,18 +247,18 @@ void ShowMainForm() {
 HWND MainFormWindow() { return gMainForm; }
 
 HWND ControlWindow(Control control) {
-  if (control == Control::MainWindow) return gMainForm;
+  if (control == Control::kMainWindow) return gMainForm;
   return gControls[static_cast<std::size_t>(control)];
 }
 
 bool IsEditBox(HWND window) {
   const ControlForm* form = FormOf(window);
-  return form && form->kind == ControlKind::EditBox;
+  return form && form->kind == ControlKind::kEditBox;
 }
 
 Control ControlOfWindow(HWND window) {
   const ControlForm* form = FormOf(window);
-  return form ? form->control : Control::MainWindow;
+  return form ? form->control : Control::kMainWindow;
 }
 
 void RaiseEvent(Control source, HostEvent event) { gEvents.Raise(source, event); }

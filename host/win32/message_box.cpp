@@ -9,11 +9,11 @@ namespace {
 // ShowMessage's boxes have an OK button alone; the flags choose the icon.
 UINT IconOf(MessageFlags flags) {
   switch (flags) {
-    case MessageFlags::Error:
+    case MessageFlags::kError:
       return MB_ICONERROR;
-    case MessageFlags::Information:
+    case MessageFlags::kInformation:
       return MB_ICONINFORMATION;
-    case MessageFlags::Ok:
+    case MessageFlags::kOk:
       break;
   }
   return 0;

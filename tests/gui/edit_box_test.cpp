@@ -81,19 +81,19 @@ class EditBoxTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void initTestCase() { domainList_ = ReadText(Control::DomainBox); }
+  void initTestCase() { domainList_ = ReadText(Control::kDomainBox); }
 
   void cleanupTestCase() {
-    WriteText(Control::DomainBox, domainList_);
-    WriteText(Control::KeywordBox, Text());
-    WriteText(Control::StatusLine, Text());
+    WriteText(Control::kDomainBox, domainList_);
+    WriteText(Control::kKeywordBox, Text());
+    WriteText(Control::kStatusLine, Text());
   }
 
   void appendText_data() { AddTableRows(kAppendRows); }
 
   void appendText() {
     const AppendRow& c = FetchTableRow(kAppendRows);
-    QPlainTextEdit* box = EditBox(Control::KeywordBox);
+    QPlainTextEdit* box = EditBox(Control::kKeywordBox);
     box->setPlainText(QString::fromUtf8(c.before));
     QTextCursor user = box->textCursor();
     user.setPosition(c.anchor);
@@ -101,7 +101,7 @@ class EditBoxTest : public QObject {
     box->setTextCursor(user);
     const QString selected = user.selectedText();
 
-    AppendText(Control::KeywordBox, c.appended);
+    AppendText(Control::kKeywordBox, c.appended);
 
     QCOMPARE(box->toPlainText(), QString::fromUtf8(c.after));
     QCOMPARE(box->textCursor().anchor(), c.anchor);
@@ -113,12 +113,12 @@ class EditBoxTest : public QObject {
 
   // The user's own typing stays in the box; no undo takes the keywords away.
   void appendAfterTypingIsNotUndone() {
-    QPlainTextEdit* box = EditBox(Control::KeywordBox);
+    QPlainTextEdit* box = EditBox(Control::kKeywordBox);
     box->clear();
     box->setFocus();
     QTest::keyClicks(box, "typed");
     QVERIFY(box->document()->isUndoAvailable());
-    AppendText(Control::KeywordBox, "\r\nkw\r\n");
+    AppendText(Control::kKeywordBox, "\r\nkw\r\n");
     box->undo();
     box->undo();
     QCOMPARE(box->toPlainText(), QStringLiteral("typed\nkw\n"));
@@ -135,7 +135,7 @@ class EditBoxTest : public QObject {
 
   void appendScrollsTheEndIntoView() {
     QFETCH(QByteArray, appended);
-    QPlainTextEdit* box = EditBox(Control::KeywordBox);
+    QPlainTextEdit* box = EditBox(Control::kKeywordBox);
     QStringList lines;
     for (int i = 0; i < 300; ++i) lines << QStringLiteral("line %1").arg(i);
     box->setPlainText(lines.join('\n') + '\n');
@@ -143,7 +143,7 @@ class EditBoxTest : public QObject {
     box->verticalScrollBar()->setValue(0);
     box->horizontalScrollBar()->setValue(0);
 
-    AppendText(Control::KeywordBox, appended.toStdString());
+    AppendText(Control::kKeywordBox, appended.toStdString());
 
     QTextCursor end(box->document());
     end.movePosition(QTextCursor::End);
@@ -156,8 +156,8 @@ class EditBoxTest : public QObject {
 
   void readTextJoinsLinesWithCrLf() {
     const ReadRow& c = FetchTableRow(kReadRows);
-    EditBox(Control::DomainBox)->setPlainText(c.shown);
-    QCOMPARE(QByteArray::fromStdString(ReadText(Control::DomainBox)),
+    EditBox(Control::kDomainBox)->setPlainText(c.shown);
+    QCOMPARE(QByteArray::fromStdString(ReadText(Control::kDomainBox)),
              QByteArray::fromStdString(c.read));
   }
 
@@ -165,12 +165,12 @@ class EditBoxTest : public QObject {
   // of text.
   void wrappedLineReadsAsOneLine() {
     const Text domain = "www." + std::string(120, 'a') + ".example.com";
-    WriteText(Control::DomainBox, domain + "\r\n" + domain);
-    QPlainTextEdit* box = EditBox(Control::DomainBox);
+    WriteText(Control::kDomainBox, domain + "\r\n" + domain);
+    QPlainTextEdit* box = EditBox(Control::kDomainBox);
     const QTextBlock first = box->document()->firstBlock();
     QVERIFY(first.layout()->lineCount() > 1);
     QCOMPARE(box->document()->blockCount(), 2);
-    QCOMPARE(QByteArray::fromStdString(ReadText(Control::DomainBox)),
+    QCOMPARE(QByteArray::fromStdString(ReadText(Control::kDomainBox)),
              QByteArray::fromStdString(domain + "\r\n" + domain));
   }
 
@@ -178,19 +178,19 @@ class EditBoxTest : public QObject {
 
   void writeTextShowsEveryCharacter() {
     const ShowRow& c = FetchTableRow(kShowRows);
-    WriteText(Control::StatusLine, c.written);
-    auto* label = qobject_cast<QLabel*>(LoadedMainForm()->ControlWidget(Control::StatusLine));
+    WriteText(Control::kStatusLine, c.written);
+    auto* label = qobject_cast<QLabel*>(LoadedMainForm()->ControlWidget(Control::kStatusLine));
     QCOMPARE(label->text(), c.shown);
   }
 
   void captionsReadBackAsWritten() {
-    for (Control control : {Control::ExtractButton, Control::StatusLine, Control::MainWindow}) {
+    for (Control control : {Control::kExtractButton, Control::kStatusLine, Control::kMainWindow}) {
       const Text before = ReadText(control);
       WriteText(control, "\xB2\xE2\xCA\xD4 x");  // 测试 x
       QCOMPARE(QByteArray::fromStdString(ReadText(control)), QByteArray("\xB2\xE2\xCA\xD4 x"));
       WriteText(control, before);
     }
-    QCOMPARE(ReadText(Control::SaveDialog), Text());
+    QCOMPARE(ReadText(Control::kSaveDialog), Text());
   }
 
  private:

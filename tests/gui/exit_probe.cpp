@@ -50,7 +50,7 @@ void FirstExitRoutine() { std::printf("exit routine registered first\n"); }
 
 void LastExitRoutine() {
   const bool released = PendingKeywords.empty() && PendingKeywords.capacity() == 0;
-  const int shown = static_cast<int>(SplitText(ReadText(Control::KeywordBox), "\r\n").size());
+  const int shown = static_cast<int>(SplitText(ReadText(Control::kKeywordBox), "\r\n").size());
   long long msAfterEscape = -1;
   if (gEscapePressed) {
     msAfterEscape = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -76,7 +76,7 @@ void PressEscapeSoon() { QTimer::singleShot(300, PressEscape); }
 void PressEscapeOnceAKeywordShows() {
   auto* poll = new QTimer(QCoreApplication::instance());
   QObject::connect(poll, &QTimer::timeout, [poll] {
-    if (ReadText(Control::KeywordBox).empty()) return;
+    if (ReadText(Control::kKeywordBox).empty()) return;
     poll->stop();
     PressEscape();
   });
@@ -88,7 +88,7 @@ void Act() {
   RegisterExitRoutine(LastExitRoutine);
   if (gAction == "status-at-start") {
     QWidget* modal = QApplication::activeModalWidget();
-    std::printf("status line: %s\n", ShownUtf8(ReadText(Control::StatusLine)).c_str());
+    std::printf("status line: %s\n", ShownUtf8(ReadText(Control::kStatusLine)).c_str());
     // A message box's text on the same line, its line breaks as " | ".
     const auto* box = qobject_cast<QMessageBox*>(modal);
     const QString text = box ? ": " + box->text().replace('\n', " | ") : QString();
@@ -112,11 +112,11 @@ void Act() {
     Text box;
     for (int i = 1; i <= 100000; ++i)
       box += "\xB9\xD8\xBC\xFC\xB4\xCA" + std::to_string(i) + "\r\n";
-    WriteText(Control::KeywordBox, box);
+    WriteText(Control::kKeywordBox, box);
     std::printf("ready\n");
     std::fflush(stdout);
     for (;;) {
-      WriteBytesToFile(gExportPath, TextToBytes(ReadText(Control::KeywordBox)));
+      WriteBytesToFile(gExportPath, TextToBytes(ReadText(Control::kKeywordBox)));
       std::printf("wrote\n");
       std::fflush(stdout);
     }
@@ -125,7 +125,7 @@ void Act() {
     const char* domain = gAction == "esc-in-run"       ? "x.cn"
                          : gAction == "esc-in-request" ? "hang.test"
                                                        : "busy.test";
-    WriteText(Control::DomainBox, domain);
+    WriteText(Control::kDomainBox, domain);
     if (gAction == "esc-in-run") {
       PressEscapeOnceAKeywordShows();
     } else {

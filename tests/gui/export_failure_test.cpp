@@ -190,7 +190,7 @@ class ExportFailureTest : public QObject {
         break;
     }
     ExtractionFinished = true;
-    WriteText(Control::KeywordBox, boxText);
+    WriteText(Control::kKeywordBox, boxText);
 
     // The message says why on its second line, naming the file.
     QStringList transcript = ClickExport(folder + "/keywords");

@@ -14,13 +14,13 @@ void TakeExportWindow(Text& domainList) {
   for (const char* name : {"编辑框1", "编辑框2", "按钮1", "按钮2", "按钮3", "按钮4", "按钮5"}) {
     QVERIFY2(WindowControl(name), name);
   }
-  domainList = ReadText(Control::DomainBox);
+  domainList = ReadText(Control::kDomainBox);
 }
 
 void ResetExportWindow(const Text& domainList) {
   ExtractionFinished = false;
-  WriteText(Control::DomainBox, domainList);
-  WriteText(Control::KeywordBox, Text());
+  WriteText(Control::kDomainBox, domainList);
+  WriteText(Control::kKeywordBox, Text());
 }
 
 ModalScript::Step Answer(const std::optional<QString>& path, QStringList& transcript,

@@ -141,7 +141,7 @@ class ExportTest : public QObject {
 
   void refusedBeforeTheFirstCompletedRun() {
     QTemporaryDir temp;
-    WriteText(Control::KeywordBox, "kw\r\n");
+    WriteText(Control::kKeywordBox, "kw\r\n");
     QCOMPARE(ClickExport(temp.filePath("keywords")),
              QStringList{MessageEntry("提示:", "请先查询取得关键词 或 等待提取完成！", "no icon")});
     QCOMPARE(FolderEntries(temp.path()), QStringList());
@@ -167,7 +167,7 @@ class ExportTest : public QObject {
     QFETCH(QString, written);
     QTemporaryDir temp;
     ExtractionFinished = true;
-    WriteText(Control::KeywordBox, "kw\r\n");
+    WriteText(Control::kKeywordBox, "kw\r\n");
 
     // The dialog asks nothing: the name chosen in it does not exist.
     QStringList nameFilters;
@@ -192,7 +192,7 @@ class ExportTest : public QObject {
     if (row.written && !expectedEntries.contains(row.written)) expectedEntries << row.written;
     expectedEntries.sort();
     ExtractionFinished = true;
-    WriteText(Control::KeywordBox, "kw\r\n");
+    WriteText(Control::kKeywordBox, "kw\r\n");
 
     QStringList transcript;
     std::vector<ModalScript::Step> steps{Answer(temp.filePath(row.typed), transcript)};
@@ -238,7 +238,7 @@ class ExportTest : public QObject {
     QFETCH(QByteArray, file);
     QTemporaryDir temp;
     ExtractionFinished = true;
-    AppendText(Control::KeywordBox, shown.toStdString());
+    AppendText(Control::kKeywordBox, shown.toStdString());
     Type(typed);
 
     QCOMPARE(ClickExport(temp.filePath("out.txt")),
@@ -249,11 +249,11 @@ class ExportTest : public QObject {
   void cancelAtASecondExportKeepsTheEarlierFile() {
     QTemporaryDir temp;
     ExtractionFinished = true;
-    WriteText(Control::KeywordBox, "first\r\n");
+    WriteText(Control::kKeywordBox, "first\r\n");
     QCOMPARE(ClickExport(temp.filePath("keywords.txt")),
              (QStringList{kSaveDialog, MessageEntry("提示：", "成功导出！", "no icon")}));
 
-    WriteText(Control::KeywordBox, "second\r\n");
+    WriteText(Control::kKeywordBox, "second\r\n");
     QCOMPARE(ClickExport(std::nullopt), QStringList{kSaveDialog});
     QCOMPARE(ReadTestFile(temp.filePath("keywords.txt")), QByteArray("first\r\n"));
     QCOMPARE(FolderEntries(temp.path()), QStringList{"keywords.txt"});

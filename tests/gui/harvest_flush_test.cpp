@@ -23,7 +23,7 @@ class HarvestFlushTest : public QObject {
  private slots:
   void init() {
     PendingKeywords.clear();
-    WriteText(Control::KeywordBox, "");
+    WriteText(Control::kKeywordBox, "");
   }
 
   void emptyListAppendsNothingWithoutPause() {
@@ -31,7 +31,7 @@ class HarvestFlushTest : public QObject {
     clock.start();
     FlushKeywords();
     QVERIFY(clock.nsecsElapsed() < kPauseNanoseconds);
-    QCOMPARE(ReadText(Control::KeywordBox), Text());
+    QCOMPARE(ReadText(Control::kKeywordBox), Text());
     QVERIFY(PendingKeywords.empty());
   }
 
@@ -48,7 +48,7 @@ class HarvestFlushTest : public QObject {
     const qint64 finished = clock.nsecsElapsed();
     disconnect(connection);
 
-    QCOMPARE(ReadText(Control::KeywordBox), Text("\xD6\xD0\xCE\xC4\r\nseo\r\na b\r\n"));
+    QCOMPARE(ReadText(Control::kKeywordBox), Text("\xD6\xD0\xCE\xC4\r\nseo\r\na b\r\n"));
     QVERIFY(PendingKeywords.empty());
     QCOMPARE(appended.size(), size_t{3});
     appended.push_back(finished);
@@ -59,16 +59,17 @@ class HarvestFlushTest : public QObject {
   }
 
   void firstKeywordContinuesAnUnendedLastLine() {
-    WriteText(Control::KeywordBox, "typed\r\nby hand");
+    WriteText(Control::kKeywordBox, "typed\r\nby hand");
     PendingKeywords = {"seo"};
     FlushKeywords();
-    QCOMPARE(ReadText(Control::KeywordBox), Text("typed\r\nby handseo\r\n"));
+    QCOMPARE(ReadText(Control::kKeywordBox), Text("typed\r\nby handseo\r\n"));
   }
 
   void keywordWithLineBreaksIsAppendedUnchanged() {
     PendingKeywords = {"x/\" title=\"t\">x</a>\r\n<a href=\"y", "z"};
     FlushKeywords();
-    QCOMPARE(ReadText(Control::KeywordBox), Text("x/\" title=\"t\">x</a>\r\n<a href=\"y\r\nz\r\n"));
+    QCOMPARE(ReadText(Control::kKeywordBox),
+             Text("x/\" title=\"t\">x</a>\r\n<a href=\"y\r\nz\r\n"));
   }
 
   // During the pause after the first keyword the user puts the caret at the
@@ -88,7 +89,7 @@ class HarvestFlushTest : public QObject {
     PendingKeywords = {"a", "b"};
     FlushKeywords();
     disconnect(connection);
-    QCOMPARE(ReadText(Control::KeywordBox), Text("typed a\r\nb\r\n"));
+    QCOMPARE(ReadText(Control::kKeywordBox), Text("typed a\r\nb\r\n"));
   }
 };
 

@@ -148,15 +148,15 @@ class HarvestRunTest : public QObject {
   void init() {
     PendingKeywords.clear();
     ExtractionFinished = false;
-    WriteText(Control::DomainBox, "");
-    WriteText(Control::KeywordBox, "");
-    WriteText(Control::StatusLine, "");
-    SetDisabled(Control::ExtractButton, false);
+    WriteText(Control::kDomainBox, "");
+    WriteText(Control::kKeywordBox, "");
+    WriteText(Control::kStatusLine, "");
+    SetDisabled(Control::kExtractButton, false);
   }
 
   void emptyBoxAsksForDomainsAndDoesNothingElse() {
-    WriteText(Control::KeywordBox, "kept");
-    WriteText(Control::StatusLine, "before");
+    WriteText(Control::kKeywordBox, "kept");
+    WriteText(Control::kStatusLine, "before");
     const Run run = Click("");
     QCOMPARE(run.messages, QStringList{MessageEntry("提示：", "请输入要查询的域名！", "no icon")});
     QCOMPARE(run.requests, QStringList());

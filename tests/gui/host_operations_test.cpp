@@ -29,9 +29,9 @@ struct MessageRow {
 };
 
 const MessageRow kMessageRows[] = {
-    {"OK alone", MessageFlags::Ok, QMessageBox::NoIcon},
-    {"information", MessageFlags::Information, QMessageBox::Information},
-    {"error", MessageFlags::Error, QMessageBox::Critical},
+    {"OK alone", MessageFlags::kOk, QMessageBox::NoIcon},
+    {"information", MessageFlags::kInformation, QMessageBox::Information},
+    {"error", MessageFlags::kError, QMessageBox::Critical},
 };
 
 // A file in a fresh folder: what is there before, what is written, and what
@@ -204,7 +204,7 @@ class HostOperationsTest : public QObject {
       dialog->reject();
     }});
     Text chosen = "untouched";
-    QVERIFY(!ShowFileDialog(Control::SaveDialog,
+    QVERIFY(!ShowFileDialog(Control::kSaveDialog,
                             "\xCE\xC4\xB1\xBE\xCE\xC4\xBC\xFE(*.txt)|*.txt|All|*.log;*.csv",
                             FromQString(folder.path()), chosen));
     QCOMPARE(script.problems, QStringList());
@@ -234,9 +234,10 @@ class HostOperationsTest : public QObject {
                           dialog->reject();
                         }});
     Text chosen;
-    QVERIFY(ShowFileDialog(Control::SaveDialog, "t|*.txt", FromQString(folder.path()), chosen));
+    QVERIFY(ShowFileDialog(Control::kSaveDialog, "t|*.txt", FromQString(folder.path()), chosen));
     QCOMPARE(ToQString(chosen), folder.filePath("keywords"));
-    QVERIFY(!ShowFileDialog(Control::SaveDialog, "t|*.txt", FromQString(elsewhere.path()), chosen));
+    QVERIFY(
+        !ShowFileDialog(Control::kSaveDialog, "t|*.txt", FromQString(elsewhere.path()), chosen));
     QCOMPARE(ToQString(chosen), folder.filePath("keywords"));
     QCOMPARE(offered, folder.filePath("keywords"));
     QCOMPARE(script.problems, QStringList());
@@ -248,7 +249,7 @@ class HostOperationsTest : public QObject {
     QString question;
     ModalScript script({Choose("old.txt"), Answer(&question, QMessageBox::No), RejectDialog});
     Text chosen;
-    QVERIFY(!ShowFileDialog(Control::SaveDialog, "t|*.txt", FromQString(folder.path()), chosen));
+    QVERIFY(!ShowFileDialog(Control::kSaveDialog, "t|*.txt", FromQString(folder.path()), chosen));
     QVERIFY2(question.contains("already exists"), qPrintable(question));
     QCOMPARE(script.taken(), 3);
     QCOMPARE(script.problems, QStringList());
@@ -260,7 +261,7 @@ class HostOperationsTest : public QObject {
     ModalScript script(
         {Choose("missing/keywords.txt"), Answer(&warning, QMessageBox::Ok), RejectDialog});
     Text chosen;
-    QVERIFY(!ShowFileDialog(Control::SaveDialog, "t|*.txt", FromQString(folder.path()), chosen));
+    QVERIFY(!ShowFileDialog(Control::kSaveDialog, "t|*.txt", FromQString(folder.path()), chosen));
     QVERIFY2(warning.contains("not found"), qPrintable(warning));
     QCOMPARE(script.taken(), 3);
     QCOMPARE(script.problems, QStringList());

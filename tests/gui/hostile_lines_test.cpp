@@ -24,7 +24,7 @@ class HostileLinesTest : public QObject {
     for (const HostileLine& hostile : HostileLines()) {
       lines += BytesToText(ConvertEncoding(TextToBytes(hostile.line), "UTF-8", "GBK")) + "\r\n";
     }
-    WriteText(Control::DomainBox, lines + "b.com");  // one page of twelve keywords
+    WriteText(Control::kDomainBox, lines + "b.com");  // one page of twelve keywords
 
     QStringList transcript;
     ModalScript script({[&transcript](QWidget* modal) {

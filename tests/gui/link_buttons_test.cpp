@@ -106,7 +106,7 @@ class LinkButtonsTest : public QObject {
     SampleService service;
     ScopedEnv proxy("http_proxy", service.proxyUrl());
     QTemporaryDir temp;
-    WriteText(Control::DomainBox, kRunDomain);
+    WriteText(Control::kDomainBox, kRunDomain);
     const QString finished = MessageEntry("提示", "提取完毕！", "information");
     {
       QStringList transcript;
@@ -114,15 +114,15 @@ class LinkButtonsTest : public QObject {
       QTest::mouseClick(WindowControl("按钮1"), Qt::LeftButton);
       QCOMPARE(transcript + script.problems, QStringList{finished});
     }
-    const size_t shownByTheFirstRun = ReadText(Control::KeywordBox).size();
+    const size_t shownByTheFirstRun = ReadText(Control::kKeywordBox).size();
 
     // Once the first keyword is shown, the run is in its pause: export, then
     // the three link buttons.
     QByteArray shownAtExport;
     QTimer watch;
     ExportAndLinksOnceReady(
-        watch, [&] { return ReadText(Control::KeywordBox).size() != shownByTheFirstRun; },
-        [&] { shownAtExport = QByteArray::fromStdString(ReadText(Control::KeywordBox)); });
+        watch, [&] { return ReadText(Control::kKeywordBox).size() != shownByTheFirstRun; },
+        [&] { shownAtExport = QByteArray::fromStdString(ReadText(Control::kKeywordBox)); });
     QStringList transcript;
     const std::optional<QString> path = temp.filePath("during");
     ModalScript script(
@@ -134,7 +134,7 @@ class LinkButtonsTest : public QObject {
     QCOMPARE(ReadTestFile(temp.filePath("during.txt")), shownAtExport);
     QCOMPARE(opened_, (QStringList{"http://www.example.org", "tencent://message/?uin=10000",
                                    "http://bbs.example.org"}));
-    const QByteArray shownAtEnd = QByteArray::fromStdString(ReadText(Control::KeywordBox));
+    const QByteArray shownAtEnd = QByteArray::fromStdString(ReadText(Control::kKeywordBox));
     QVERIFY2(shownAtEnd.startsWith(shownAtExport) && shownAtEnd.size() > shownAtExport.size(),
              "the run did not go on after the export");
   }
@@ -147,8 +147,8 @@ class LinkButtonsTest : public QObject {
     ScopedEnv proxy("http_proxy", service.proxyUrl());
     QTemporaryDir temp;
     ExtractionFinished = true;  // as after an earlier run
-    WriteText(Control::KeywordBox, "kept\r\n");
-    WriteText(Control::DomainBox, "hang.test");
+    WriteText(Control::kKeywordBox, "kept\r\n");
+    WriteText(Control::kDomainBox, "hang.test");
 
     QString statusDuringRequest;
     QTimer watch;

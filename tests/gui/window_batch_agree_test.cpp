@@ -32,7 +32,7 @@ class WindowBatchAgreeTest : public QObject {
     const QByteArray domains =
         "www.example.com\nunclosed.test\nerror500.test\nb.com\n"
         "badutf8.test\nx.cn\n";
-    WriteText(Control::DomainBox, QByteArray(domains).replace("\n", "\r\n").toStdString());
+    WriteText(Control::kDomainBox, QByteArray(domains).replace("\n", "\r\n").toStdString());
     {
       ModalScript script({PressOk});
       QTest::mouseClick(WindowControl("按钮1"), Qt::LeftButton);

@@ -75,7 +75,7 @@ class WindowFetchTest : public QObject {
     QVERIFY(UseService(service, config, "retries = 10\n"));
     QCOMPARE(WindowFetchSettings()->retries, 10);
 
-    WriteText(Control::DomainBox, r.domains);
+    WriteText(Control::kDomainBox, r.domains);
     QString message;
     ModalScript script({[&message](QWidget* modal) {
       message = TranscriptEntry(modal);
@@ -104,7 +104,7 @@ class WindowFetchTest : public QObject {
       if (shown.isEmpty() || shown.back() != status->text()) shown << status->text();
     });
     watch.start(5);
-    WriteText(Control::DomainBox, "short-1.test\r\nshort-2.test\r\nshort-3.test\r\nshort-4.test");
+    WriteText(Control::kDomainBox, "short-1.test\r\nshort-2.test\r\nshort-3.test\r\nshort-4.test");
     ModalScript script({PressOk});
     QTest::mouseClick(WindowControl("按钮1"), Qt::LeftButton);
     watch.stop();
@@ -134,9 +134,9 @@ class WindowFetchTest : public QObject {
     QVERIFY(UseService(service, config, "proxy_list = " + config.filePath("none.txt").toUtf8()));
     QVERIFY(ProxyListUnusable());
 
-    WriteText(Control::DomainBox, "short-1.test");
+    WriteText(Control::kDomainBox, "short-1.test");
     // The box keeps what earlier runs showed: nothing may be added to it.
-    const Text shownBefore = ReadText(Control::KeywordBox);
+    const Text shownBefore = ReadText(Control::kKeywordBox);
     QString message;
     ModalScript script({[&message](QWidget* modal) {
       message = TranscriptEntry(modal);
@@ -148,7 +148,7 @@ class WindowFetchTest : public QObject {
                  message.contains("none.txt: cannot be opened") && message.endsWith("|error"),
              qPrintable(message));
     QCOMPARE(WindowControl<QLabel>("标签3")->text(), QString::fromUtf8("代理列表有误，不能提取"));
-    QCOMPARE(ReadText(Control::KeywordBox), shownBefore);
+    QCOMPARE(ReadText(Control::kKeywordBox), shownBefore);
     QVERIFY(WindowControl("按钮1")->isEnabled());
     QVERIFY(service.Requests().empty());
     // A list mended and read again lets the run go.

@@ -186,7 +186,7 @@ class WindowMenuTest : public QObject {
           StoreRun(**store, {Page("b.example", {"新词"}), Page("c.example", {"共同", "新词"})});
       QVERIFY(ids[0] && ids[1]);
     }
-    WriteText(Control::DomainBox, box.toStdString());
+    WriteText(Control::kDomainBox, box.toStdString());
     const MenuOutcome outcome = RightClick(MainWindowWidget(), "查看报告");
     QVERIFY2(outcome.transcript.isEmpty(), qPrintable(outcome.transcript.join('\n')));
     const QString report =
@@ -224,7 +224,7 @@ class WindowMenuTest : public QObject {
     const QString settings = folder_->filePath("config/ruziduz/ruziduz.conf");
     QCOMPARE(RightClick(MainWindowWidget(), "设置…").transcript, QStringList());
     QCOMPARE(opened_, QStringList{settings});
-    QCOMPARE(QByteArray::fromStdString(ReadText(Control::StatusLine)),
+    QCOMPARE(QByteArray::fromStdString(ReadText(Control::kStatusLine)),
              QByteArray::fromStdString(Gbk("设置文件已打开：保存后，下次提取时生效。")));
     const QByteArray made = ReadTestFile(settings);
     QVERIFY(made.contains("# 排名页面所在的主机"));

@@ -97,7 +97,7 @@ class WindowHostsTest : public QObject {
     ScopedEnv settings("XDG_CONFIG_HOME", config.path().toStdString());
     LoadWindowSettings();
 
-    WriteText(Control::DomainBox, "b.com");  // one page of twelve keywords
+    WriteText(Control::kDomainBox, "b.com");  // one page of twelve keywords
     ModalScript script({PressOk});
     QTest::mouseClick(WindowControl("按钮1"), Qt::LeftButton);
     QCOMPARE(script.problems, QStringList());
@@ -131,7 +131,7 @@ class WindowHostsTest : public QObject {
         PressOk(modal);
       };
       ModalScript script(std::vector<ModalScript::Step>(2, record));
-      WriteText(Control::DomainBox, "b.com");
+      WriteText(Control::kDomainBox, "b.com");
       QTest::mouseClick(WindowControl("按钮1"), Qt::LeftButton);
       return transcript << script.problems << WindowControl<QLabel>("标签3")->text();
     };

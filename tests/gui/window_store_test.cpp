@@ -93,7 +93,7 @@ class StandardErrorFile {
 
 // Runs the extraction over domains, answering its closing message.
 QStringList RunWindow(const QByteArray& domains) {
-  WriteText(Control::DomainBox, QByteArray(domains).replace("\n", "\r\n").toStdString());
+  WriteText(Control::kDomainBox, QByteArray(domains).replace("\n", "\r\n").toStdString());
   ModalScript script({PressOk});
   QTest::mouseClick(WindowControl("按钮1"), Qt::LeftButton);
   return script.problems;
@@ -212,7 +212,7 @@ class WindowStoreTest : public QObject {
     // Standard error into a file for the two runs.
     StandardErrorFile errFile(data.filePath("stderr"));
     const QStringList first = RunWindow("short-1.test\n");
-    const Text shown = ReadText(Control::KeywordBox);
+    const Text shown = ReadText(Control::kKeywordBox);
     const QStringList second = RunWindow("short-2.test\n");
     const QByteArray err = errFile.Restore();
     ticks.stop();
@@ -266,7 +266,7 @@ class WindowStoreTest : public QObject {
 
     StandardErrorFile errFile(data.filePath("stderr"));
     const QStringList problems = RunWindow("a.com\nb.com\nx.cn\nwww.example.com\n");
-    const Text shown = ReadText(Control::KeywordBox);
+    const Text shown = ReadText(Control::kKeywordBox);
     const QByteArray err = errFile.Restore();
     ticks.stop();
 

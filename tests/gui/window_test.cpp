@@ -29,12 +29,12 @@ void Record() {
 }
 
 const EventBinding kRecordingTable[] = {
-    {Control::MainWindow, HostEvent::Destroying, Record<Control::MainWindow>},
-    {Control::ExtractButton, HostEvent::Clicked, Record<Control::ExtractButton>},
-    {Control::ExportButton, HostEvent::Clicked, Record<Control::ExportButton>},
-    {Control::ContactButton, HostEvent::Clicked, Record<Control::ContactButton>},
-    {Control::ForumButton, HostEvent::Clicked, Record<Control::ForumButton>},
-    {Control::HomePageButton, HostEvent::Clicked, Record<Control::HomePageButton>},
+    {Control::kMainWindow, HostEvent::kDestroying, Record<Control::kMainWindow>},
+    {Control::kExtractButton, HostEvent::kClicked, Record<Control::kExtractButton>},
+    {Control::kExportButton, HostEvent::kClicked, Record<Control::kExportButton>},
+    {Control::kContactButton, HostEvent::kClicked, Record<Control::kContactButton>},
+    {Control::kForumButton, HostEvent::kClicked, Record<Control::kForumButton>},
+    {Control::kHomePageButton, HostEvent::kClicked, Record<Control::kHomePageButton>},
 };
 
 struct FormRow {
@@ -68,23 +68,24 @@ struct KeyRow {
 };
 
 const KeyRow kKeyRows[] = {
-    {"Esc in 编辑框1", Control::DomainBox, Qt::Key_Escape, false, 0, true, false},
-    {"Esc in 编辑框2", Control::KeywordBox, Qt::Key_Escape, false, 0, true, false},
-    {"Esc on 按钮1", Control::ExtractButton, Qt::Key_Escape, false, 0, true, false},
-    {"Esc on 按钮4", Control::ForumButton, Qt::Key_Escape, false, 0, true, false},
-    {"Esc during a run", Control::ExportButton, Qt::Key_Escape, true, 0, true, false},
-    {"Enter on 按钮1", Control::ExtractButton, Qt::Key_Return, false, 1, false, false},
-    {"Enter on 按钮2", Control::ExportButton, Qt::Key_Return, false, 1, false, false},
-    {"Enter on 按钮3", Control::ContactButton, Qt::Key_Return, false, 1, false, false},
-    {"Enter on 按钮4", Control::ForumButton, Qt::Key_Return, false, 1, false, false},
-    {"Enter on 按钮5", Control::HomePageButton, Qt::Key_Return, false, 1, false, false},
-    {"keypad Enter on 按钮3", Control::ContactButton, Qt::Key_Enter, false, 1, false, false},
-    {"Enter on 按钮2 during a run", Control::ExportButton, Qt::Key_Return, true, 0, false, false},
-    {"Enter on 按钮5 during a run", Control::HomePageButton, Qt::Key_Return, true, 0, false, false},
-    {"Enter in 编辑框1", Control::DomainBox, Qt::Key_Return, false, 0, false, true},
-    {"Enter in 编辑框2", Control::KeywordBox, Qt::Key_Return, false, 0, false, true},
-    {"keypad Enter in 编辑框1", Control::DomainBox, Qt::Key_Enter, false, 0, false, true},
-    {"Enter in 编辑框2 during a run", Control::KeywordBox, Qt::Key_Return, true, 0, false, true},
+    {"Esc in 编辑框1", Control::kDomainBox, Qt::Key_Escape, false, 0, true, false},
+    {"Esc in 编辑框2", Control::kKeywordBox, Qt::Key_Escape, false, 0, true, false},
+    {"Esc on 按钮1", Control::kExtractButton, Qt::Key_Escape, false, 0, true, false},
+    {"Esc on 按钮4", Control::kForumButton, Qt::Key_Escape, false, 0, true, false},
+    {"Esc during a run", Control::kExportButton, Qt::Key_Escape, true, 0, true, false},
+    {"Enter on 按钮1", Control::kExtractButton, Qt::Key_Return, false, 1, false, false},
+    {"Enter on 按钮2", Control::kExportButton, Qt::Key_Return, false, 1, false, false},
+    {"Enter on 按钮3", Control::kContactButton, Qt::Key_Return, false, 1, false, false},
+    {"Enter on 按钮4", Control::kForumButton, Qt::Key_Return, false, 1, false, false},
+    {"Enter on 按钮5", Control::kHomePageButton, Qt::Key_Return, false, 1, false, false},
+    {"keypad Enter on 按钮3", Control::kContactButton, Qt::Key_Enter, false, 1, false, false},
+    {"Enter on 按钮2 during a run", Control::kExportButton, Qt::Key_Return, true, 0, false, false},
+    {"Enter on 按钮5 during a run", Control::kHomePageButton, Qt::Key_Return, true, 0, false,
+     false},
+    {"Enter in 编辑框1", Control::kDomainBox, Qt::Key_Return, false, 0, false, true},
+    {"Enter in 编辑框2", Control::kKeywordBox, Qt::Key_Return, false, 0, false, true},
+    {"keypad Enter in 编辑框1", Control::kDomainBox, Qt::Key_Enter, false, 0, false, true},
+    {"Enter in 编辑框2 during a run", Control::kKeywordBox, Qt::Key_Return, true, 0, false, true},
 };
 
 }  // namespace
@@ -98,7 +99,7 @@ class WindowTest : public QObject {
     form_->ShowCentred();
     QVERIFY(QTest::qWaitForWindowActive(form_.get()));
     // The window opens ready for typing domains.
-    QCOMPARE(QApplication::focusWidget(), Widget(Control::DomainBox));
+    QCOMPARE(QApplication::focusWidget(), Widget(Control::kDomainBox));
   }
 
   void cleanupTestCase() { form_.reset(); }
@@ -106,7 +107,7 @@ class WindowTest : public QObject {
   // Every row starts from the window shown, active and idle.
   void init() {
     gRaised = {};
-    Widget(Control::ExtractButton)->setEnabled(true);
+    Widget(Control::kExtractButton)->setEnabled(true);
     if (!form_->isVisible()) form_->show();
     form_->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form_.get()));
@@ -147,7 +148,7 @@ class WindowTest : public QObject {
   }
 
   void fontsAndColoursMatchTheForm() {
-    for (Control control : {Control::ExportButton, Control::StatusLine}) {
+    for (Control control : {Control::kExportButton, Control::kStatusLine}) {
       const QFont font = Widget(control)->font();
       QCOMPARE(QFontInfo(font).pixelSize(), 12);
       QCOMPARE(font.weight(), QFont::Normal);
@@ -158,10 +159,10 @@ class WindowTest : public QObject {
     const auto textColour = [this](Control control) {
       return Widget(control)->palette().color(QPalette::Active, QPalette::WindowText);
     };
-    QCOMPARE(textColour(Control::StatusLine), QColor(255, 0, 0));
-    QCOMPARE(textColour(Control::DomainLabel), QColor(Qt::black));
-    QCOMPARE(textColour(Control::KeywordLabel), QColor(Qt::black));
-    for (Control control : {Control::DomainBox, Control::KeywordBox}) {
+    QCOMPARE(textColour(Control::kStatusLine), QColor(255, 0, 0));
+    QCOMPARE(textColour(Control::kDomainLabel), QColor(Qt::black));
+    QCOMPARE(textColour(Control::kKeywordLabel), QColor(Qt::black));
+    for (Control control : {Control::kDomainBox, Control::kKeywordBox}) {
       const QPalette palette = Widget(control)->palette();
       QCOMPARE(palette.color(QPalette::Active, QPalette::Base), QColor(Qt::white));
       QCOMPARE(palette.color(QPalette::Active, QPalette::Text), QColor(Qt::black));
@@ -172,11 +173,11 @@ class WindowTest : public QObject {
   }
 
   void editBoxesWrapAndScrollAsTheFormSays() {
-    auto* domains = Edit(Control::DomainBox);
+    auto* domains = Edit(Control::kDomainBox);
     QCOMPARE(domains->lineWrapMode(), QPlainTextEdit::WidgetWidth);
     QCOMPARE(domains->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     QCOMPARE(domains->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-    auto* keywords = Edit(Control::KeywordBox);
+    auto* keywords = Edit(Control::kKeywordBox);
     QCOMPARE(keywords->lineWrapMode(), QPlainTextEdit::NoWrap);
     QCOMPARE(keywords->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     QCOMPARE(keywords->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
@@ -185,7 +186,7 @@ class WindowTest : public QObject {
 
   // Tab visits the buttons and edit boxes, never the labels, and comes round.
   void tabMovesThroughTheTabStops() {
-    Widget(Control::DomainBox)->setFocus();
+    Widget(Control::kDomainBox)->setFocus();
     QStringList visited;
     for (int i = 0; i < 7; ++i) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -203,16 +204,16 @@ class WindowTest : public QObject {
     QWidget* focus = Widget(key.focus);
     focus->setFocus();
     QCOMPARE(QApplication::focusWidget(), focus);
-    Widget(Control::ExtractButton)->setEnabled(!key.extractDisabled);
+    Widget(Control::kExtractButton)->setEnabled(!key.extractDisabled);
 
     QTest::keyClick(focus, key.key);
 
-    QCOMPARE(gRaised[Slot(Control::ExtractButton)], key.extractClicks);
-    for (Control other : {Control::ExportButton, Control::ContactButton, Control::ForumButton,
-                          Control::HomePageButton}) {
+    QCOMPARE(gRaised[Slot(Control::kExtractButton)], key.extractClicks);
+    for (Control other : {Control::kExportButton, Control::kContactButton, Control::kForumButton,
+                          Control::kHomePageButton}) {
       QCOMPARE(gRaised[Slot(other)], 0);
     }
-    QCOMPARE(gRaised[Slot(Control::MainWindow)], key.closes ? 1 : 0);
+    QCOMPARE(gRaised[Slot(Control::kMainWindow)], key.closes ? 1 : 0);
     QCOMPARE(form_->isVisible(), !key.closes);
     if (edit) QCOMPARE(edit->blockCount(), key.lineBreak ? 2 : 1);
   }

@@ -56,7 +56,7 @@ SIZE CaptionExtent(HWND control) {
 SIZE CaptionRoom(HWND control, ControlKind kind, int dpi) {
   RECT client{};
   GetClientRect(control, &client);
-  const int edge = kind == ControlKind::Button ? 2 * At(kButtonEdge, dpi) : 0;
+  const int edge = kind == ControlKind::kButton ? 2 * At(kButtonEdge, dpi) : 0;
   return {client.right - edge, client.bottom - edge};
 }
 
@@ -77,7 +77,7 @@ void ExpectFormAt(int dpi) {
     EXPECT_EQ(place.top, At(form.place.top, dpi));
     EXPECT_EQ(place.right - place.left, At(form.place.width, dpi));
     EXPECT_EQ(place.bottom - place.top, At(form.place.height, dpi));
-    if (form.kind == ControlKind::EditBox || CaptionOf(control).empty()) continue;
+    if (form.kind == ControlKind::kEditBox || CaptionOf(control).empty()) continue;
     const SIZE extent = CaptionExtent(control);
     const SIZE room = CaptionRoom(control, form.kind, dpi);
     EXPECT_LE(extent.cx, room.cx) << "the caption is clipped at the sides";
