@@ -23,4 +23,7 @@ export PATH=$work/bin:$PATH
 # The log as the Windows program reads it: through Wine's Z: drive.
 export RUZIDUZ_TEST_OPEN_LOG="Z:${work//\//\\}\\opened.log"
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+# A Windows desktop maps .html to its browser; a Wine prefix made without
+# Gecko has Wine's browser command but no mapping of the extension to it.
+"$wine_run" reg add 'HKCR\.html' /ve /d htmlfile /f >/dev/null
 "$wine_run" "$test_exe"
